@@ -1,0 +1,176 @@
+#include "app/MainWindow.h"
+
+#include "common/PicturePair.h"
+#include "intake/LoadingScreen.h"
+#include "platform/GuardedApplication.h"
+#include "store/MarkStore.h"
+
+#include "ui_Unit1.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QMdiArea>
+#include <QResizeEvent>
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+constexpr int DesignClientHeight = 600;
+constexpr int VersionLabelTop = 568;
+constexpr QSize MinimumOuterSize(980, 620);
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>())
+{
+    ui->setupUi(this);
+    Form1 = this;
+    resize(1128, 600);
+    setMinimumSize(MinimumOuterSize);
+
+    QPalette panel = ui->SplitView1->palette();
+    panel.setColor(QPalette::Window, QColor(215, 228, 242)); // clGradientInactiveCaption
+    ui->SplitView1->setPalette(panel);
+    QPalette line = ui->Splitter1->palette();
+    line.setColor(QPalette::Window, line.color(QPalette::Highlight));
+    ui->Splitter1->setPalette(line);
+
+    buildSidePanel();
+    ui->SplitView1->installEventFilter(this);
+    // Start-up runs unguarded; a failure shows in the default exception dialog and the
+    // program runs on with whatever was created.
+    try {
+        FormCreate();
+    } catch (...) {
+        platform::reportUnhandledException(std::current_exception());
+    }
+}
+
+TForm1::~TForm1()
+{
+    frameclose();
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::buildSidePanel()
+{
+    struct Button {
+        QLabel *plain;
+        QLabel *twin;
+        common::Glyph glyph;
+        const char *hint;
+    };
+    const Button buttons[] = {
+        {ui->Image1, ui->Image2, common::Glyph::TrayDown, "Загрузить файл с марками"},
+        {ui->Image3, ui->Image4, common::Glyph::Printer, "Печать"},
+        {ui->Image5, ui->Image6, common::Glyph::SquarePencil, "Редакция"},
+        {ui->Image7, ui->Image8, common::Glyph::TrayUp, "Выгрузка"},
+        {ui->Image9, ui->Image10, common::Glyph::Gears, "Настройки"},
+        {ui->Image13, ui->Image14, common::Glyph::OpenDoor, "Выход"},
+    };
+    for (const Button &b : buttons)
+        m_sidePanel << new common::PicturePair(b.plain, b.twin, b.glyph, QString::fromUtf8(b.hint), this);
+    ui->Image6->setEnabled(false);
+
+    connect(m_sidePanel[0], &common::PicturePair::clicked, this, &TForm1::Image2Click);
+    connect(m_sidePanel[5], &common::PicturePair::clicked, this, &TForm1::Image14Click);
+}
+
+const common::PicturePair *TForm1::sidePanelButton(int index) const { return m_sidePanel.value(index); }
+
+void TForm1::FormCreate()
+{
+    frameclose();
+    if (!QFileInfo::exists(store::databasePath()))
+        creatBased();
+}
+
+void TForm1::creatBased() { store::creatBased(); }
+
+void TForm1::frameclose()
+{
+    // Deleting a frame raises its free notification, which empties the slot.
+    delete Frame91.data();
+    delete Frame71.data();
+    delete Frame81.data();
+    delete Frame111.data();
+}
+
+void TForm1::Notification(QObject *component)
+{
+    if (Frame81 == component)
+        Frame81 = nullptr;
+    if (Frame91 == component)
+        Frame91 = nullptr;
+    if (Frame71 == component)
+        Frame71 = nullptr;
+    if (Frame111 == component)
+        Frame111 = nullptr;
+}
+
+void TForm1::releaseScreen(QWidget *frame)
+{
+    if (!frame)
+        return;
+    Notification(frame);
+    frame->hide();
+    frame->deleteLater();
+}
+
+QWidget *TForm1::clientArea() const { return ui->ClientArea; }
+
+template <typename Frame, typename Slot> Frame *TForm1::exchangeScreen(QPointer<Slot> &slot)
+{
+    frameclose();
+    Frame *frame = nullptr;
+    if (slot.isNull()) {
+        frame = new Frame();
+        slot = frame;
+        connect(frame, &QObject::destroyed, this, [this, frame] { Notification(frame); });
+        placeScreen(frame);
+    }
+    return frame;
+}
+
+void TForm1::placeScreen(QWidget *frame)
+{
+    frame->setParent(ui->ClientArea);
+    // Client alignment: the frame covers the MDI client area and follows its size.
+    static_cast<QGridLayout *>(ui->ClientArea->layout())->addWidget(frame, 0, 0);
+    frame->raise();
+    frame->show();
+}
+
+void TForm1::Image2Click()
+{
+    TFrame9 *frame = exchangeScreen<TFrame9>(Frame91);
+    frame->open();
+}
+
+void TForm1::Image14Click()
+{
+    frameclose();
+    close();
+}
+
+void TForm1::keepVersionAtBottom()
+{
+    const int bottomOffset = DesignClientHeight - VersionLabelTop;
+    ui->Label2->move(16, ui->SplitView1->height() - bottomOffset);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->SplitView1 && event->type() == QEvent::Resize)
+        keepVersionAtBottom();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The minimum is an outer size; take the window frame off it once it is known.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    setMinimumSize(MinimumOuterSize - frame);
+    keepVersionAtBottom();
+}

@@ -1,0 +1,170 @@
+#include "common/ProfileFile.h"
+
+#include "common/TextCodec.h"
+#include "platform/Error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace common {
+namespace {
+
+bool isSectionLine(const QString &line, QString *name)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')))
+        return false;
+    const qsizetype close = t.indexOf(QLatin1Char(']'));
+    if (close < 0)
+        return false;
+    *name = t.mid(1, close - 1).trimmed();
+    return true;
+}
+
+// The key of a "key=value" line, or a null string for other lines.
+QString keyOf(const QString &line)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0 || line.trimmed().startsWith(QLatin1Char(';')))
+        return {};
+    return line.left(eq).trimmed();
+}
+
+QString unquoted(QString value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2) {
+        const QChar first = value.front();
+        if ((first == QLatin1Char('"') || first == QLatin1Char('\'')) && value.back() == first)
+            value = value.mid(1, value.size() - 2);
+    }
+    return value;
+}
+
+// Lines of a section: [begin, end) after its header, end at the next header.
+struct SectionSpan {
+    qsizetype header = -1;
+    qsizetype end = -1;
+};
+
+SectionSpan findSection(const QStringList &lines, const QString &section)
+{
+    SectionSpan span;
+    QString name;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!isSectionLine(lines[i], &name))
+            continue;
+        if (span.header >= 0) {
+            span.end = i;
+            return span;
+        }
+        if (name.compare(section, Qt::CaseInsensitive) == 0)
+            span.header = i;
+    }
+    if (span.header >= 0)
+        span.end = lines.size();
+    return span;
+}
+
+bool parseWholeNumber(const QString &text, qlonglong *value)
+{
+    QString t = text.trimmed();
+    bool ok = false;
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
+        negative = t.front() == QLatin1Char('-');
+        t.remove(0, 1);
+    }
+    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        *value = t.mid(2).toLongLong(&ok, 16);
+    else if (!t.isEmpty() && t.front().isDigit())
+        *value = t.toLongLong(&ok, 10);
+    if (ok && negative)
+        *value = -*value;
+    return ok;
+}
+
+} // namespace
+
+ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {}
+
+bool ProfileFile::exists() const { return QFileInfo::exists(m_path); }
+
+QStringList ProfileFile::readLines() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return splitLines(decodeAnsi(file.readAll()));
+}
+
+void ProfileFile::writeLines(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += encodeAnsi(line) + "\r\n";
+    QSaveFile file(m_path);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw platform::Error(QStringLiteral("Unable to write to %1").arg(m_path));
+}
+
+QString ProfileFile::readString(const QString &section, const QString &key,
+                                const QString &defaultValue) const
+{
+    const QStringList lines = readLines();
+    const SectionSpan span = findSection(lines, section);
+    QString value = defaultValue;
+    if (span.header >= 0) {
+        for (qsizetype i = span.header + 1; i < span.end; ++i) {
+            if (keyOf(lines[i]).compare(key, Qt::CaseInsensitive) == 0) {
+                value = unquoted(lines[i].mid(lines[i].indexOf(QLatin1Char('=')) + 1));
+                break;
+            }
+        }
+    }
+    return value.left(MaxValueLength);
+}
+
+bool ProfileFile::readBool(const QString &section, const QString &key, bool defaultValue) const
+{
+    qlonglong number = 0;
+    if (!parseWholeNumber(readString(section, key, QString()), &number))
+        return defaultValue;
+    return number != 0;
+}
+
+void ProfileFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    QStringList lines = readLines();
+    const QString entry = key + QLatin1Char('=') + value;
+    SectionSpan span = findSection(lines, section);
+    if (span.header < 0) {
+        lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
+    } else {
+        qsizetype lastKeyLine = span.header;
+        bool replaced = false;
+        for (qsizetype i = span.header + 1; i < span.end; ++i) {
+            const QString k = keyOf(lines[i]);
+            if (k.isNull())
+                continue;
+            if (k.compare(key, Qt::CaseInsensitive) == 0) {
+                lines[i] = entry;
+                replaced = true;
+                break;
+            }
+            lastKeyLine = i;
+        }
+        if (!replaced)
+            lines.insert(lastKeyLine + 1, entry);
+    }
+    writeLines(lines);
+}
+
+void ProfileFile::writeBool(const QString &section, const QString &key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+} // namespace common

@@ -1,0 +1,152 @@
+#include "common/StringGrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QPalette>
+
+namespace common {
+
+int StringGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int StringGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant StringGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole)
+        return cell(index.column(), index.row());
+    if (role == Qt::BackgroundRole && index.column() == 0)
+        return QApplication::palette().button();
+    return {};
+}
+
+void StringGridModel::setRowCount(int rows)
+{
+    rows = std::max(rows, 0);
+    const int old = rowCount();
+    if (rows == old)
+        return;
+    if (rows < old) {
+        beginRemoveRows({}, rows, old - 1);
+        m_rows.resize(static_cast<size_t>(rows));
+        endRemoveRows();
+    } else {
+        beginInsertRows({}, old, rows - 1);
+        m_rows.resize(static_cast<size_t>(rows));
+        endInsertRows();
+    }
+}
+
+void StringGridModel::setColumnCount(int columns)
+{
+    columns = std::max(columns, 0);
+    if (columns == m_columns)
+        return;
+    beginResetModel();
+    m_columns = columns;
+    for (QStringList &r : m_rows) {
+        if (r.size() > columns)
+            r.resize(columns);
+    }
+    endResetModel();
+}
+
+QString StringGridModel::cell(int column, int row) const
+{
+    if (row < 0 || row >= rowCount() || column < 0)
+        return {};
+    const QStringList &r = m_rows[static_cast<size_t>(row)];
+    return column < r.size() ? r.at(column) : QString();
+}
+
+void StringGridModel::setCell(int column, int row, const QString &text)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns)
+        return;
+    QStringList &r = m_rows[static_cast<size_t>(row)];
+    if (r.size() <= column)
+        r.resize(column + 1);
+    r[column] = text;
+    const QModelIndex at = index(row, column);
+    emit dataChanged(at, at, {Qt::DisplayRole});
+}
+
+void StringGridModel::appendRows(std::vector<QStringList> rows)
+{
+    if (rows.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    m_rows.reserve(m_rows.size() + rows.size());
+    for (QStringList &r : rows) {
+        if (r.size() > m_columns)
+            r.resize(m_columns);
+        m_rows.push_back(std::move(r));
+    }
+    endInsertRows();
+}
+
+StringGrid::StringGrid(QWidget *parent) : QTableView(parent), m_model(new StringGridModel(this))
+{
+    setModel(m_model);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setDefaultSectionSize(DefaultColumnWidth);
+    horizontalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->setDefaultSectionSize(24);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setWordWrap(false);
+}
+
+int StringGrid::row() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : 0;
+}
+
+void StringGrid::setRow(int r)
+{
+    if (r < 0 || r >= rowCount())
+        return;
+    setCurrentIndex(m_model->index(r, std::max(currentIndex().column(), 0)));
+}
+
+void StringGrid::setTopRow(int r)
+{
+    if (r < 0 || r >= rowCount())
+        return;
+    scrollTo(m_model->index(r, 0), QAbstractItemView::PositionAtTop);
+}
+
+void StringGrid::selectCells(int r, int firstColumn, int lastColumn)
+{
+    if (r < 0 || r >= rowCount() || columnCount() == 0)
+        return;
+    lastColumn = std::min(lastColumn, columnCount() - 1);
+    const QModelIndex first = m_model->index(r, firstColumn);
+    selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(first, m_model->index(r, lastColumn)),
+                             QItemSelectionModel::ClearAndSelect);
+}
+
+void StringGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A double click on a cell makes it current first; elsewhere the current row stays.
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && at.column() > 0)
+        setCurrentIndex(at);
+    emit cellDoubleClicked();
+}
+
+} // namespace common

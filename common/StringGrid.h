@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QTableView>
+
+#include <vector>
+
+namespace common {
+
+// The cells of a string grid: every cell is a QString, row 0 is an ordinary row (the
+// screens write their headers into it). One vector per row, no item per cell, so that
+// 100 000 rows open quickly.
+class StringGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    void setRowCount(int rows);
+    void setColumnCount(int columns);
+    QString cell(int column, int row) const;
+    void setCell(int column, int row, const QString &text);
+    // Appends rows at the end; each row is cut or padded to the column count.
+    void appendRows(std::vector<QStringList> rows);
+
+private:
+    std::vector<QStringList> m_rows;
+    int m_columns = 0;
+};
+
+// A string grid on a table view: the designer's StringGrid with cells addressed as
+// (column, row), a fixed-looking first column, not editable, no header bars.
+class StringGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit StringGrid(QWidget *parent = nullptr);
+
+    static constexpr int DefaultColumnWidth = 64;
+
+    StringGridModel &cells() { return *m_model; }
+    const StringGridModel &cells() const { return *m_model; }
+
+    int rowCount() const { return m_model->rowCount(); }
+    void setRowCount(int rows) { m_model->setRowCount(rows); }
+    int columnCount() const { return m_model->columnCount(); }
+    void setColumnCount(int columns) { m_model->setColumnCount(columns); }
+    QString cell(int column, int row) const { return m_model->cell(column, row); }
+    void setCell(int column, int row, const QString &text) { m_model->setCell(column, row, text); }
+
+    // The current row (Row of the designer's grid); 0 when the grid has only row 0.
+    int row() const;
+    void setRow(int row);
+    // Scrolls so that the row is the top visible one.
+    void setTopRow(int row);
+    // Selects the cells of columns first..last in one row and makes it current.
+    void selectCells(int row, int firstColumn, int lastColumn);
+
+signals:
+    void cellDoubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    StringGridModel *m_model;
+};
+
+} // namespace common

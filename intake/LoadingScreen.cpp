@@ -1,0 +1,95 @@
+#include "intake/LoadingScreen.h"
+
+#include "common/PicturePair.h"
+#include "intake/MarkFile.h"
+#include "intake/MarkWriter.h"
+#include "platform/Services.h"
+
+#include "ui_Unit9.h"
+
+#include <QUuid>
+
+namespace {
+const QStringList FootwearKinds = {QStringLiteral("Мужская"), QStringLiteral("Женская"),
+                                   QStringLiteral("Детская"), QStringLiteral("Унисекс")};
+const QStringList IntroductionWays = {QStringLiteral("Ввезен в РФ"), QStringLiteral("Произведен в РФ")};
+} // namespace
+
+TFrame9::TFrame9(QWidget *parent)
+    : QWidget(parent),
+      ui(std::make_unique<Ui::TFrame9>()),
+      ADOConnection1(QStringLiteral("TFrame9.ADOConnection1.") + QUuid::createUuid().toString())
+{
+    ui->setupUi(this);
+    QFont title = ui->Label5->font();
+    title.setPixelSize(20);
+    ui->Label5->setFont(title);
+    QPalette highlight = ui->Label5->palette();
+    highlight.setColor(QPalette::WindowText, highlight.color(QPalette::Highlight));
+    ui->Label5->setPalette(highlight);
+
+    m_choose = new common::PicturePair(ui->Image1, ui->Image2, common::Glyph::TrayDown,
+                                       QStringLiteral("Выбрать файл"), this);
+    m_write = new common::PicturePair(ui->Image3, ui->Image4, common::Glyph::Floppy,
+                                      QStringLiteral("Записать в базу"), this);
+    connect(m_choose, &common::PicturePair::clicked, this, &TFrame9::Image2Click);
+    connect(m_write, &common::PicturePair::clicked, this, &TFrame9::Image4Click);
+    ui->StringGrid1->setColumnCount(2);
+    ui->StringGrid1->setRowCount(1);
+}
+
+TFrame9::~TFrame9() = default;
+
+void TFrame9::open()
+{
+    common::StringGrid &grid = *ui->StringGrid1;
+    grid.setCell(0, 0, QStringLiteral("№"));
+    grid.setCell(1, 0, QStringLiteral("Марка"));
+    grid.setColumnWidth(1, grid.width() - grid.columnWidth(0));
+    ui->ComboBox1->addItems(FootwearKinds);
+    ui->ComboBox2->addItems(IntroductionWays);
+    ui->ComboBox1->setCurrentIndex(-1);
+    ui->ComboBox2->setCurrentIndex(-1);
+}
+
+void TFrame9::Image2Click()
+{
+    common::StringGrid &grid = *ui->StringGrid1;
+    grid.setRowCount(1);
+    const QString path = platform::fileDialog().openFileName();
+    if (path.isEmpty())
+        return;
+    const std::optional<QStringList> lines = intake::readMarkFile(path);
+    if (!lines) {
+        platform::messages().showMessage(QStringLiteral("Ошибка загрузки файла"));
+        return;
+    }
+    std::vector<QStringList> rows;
+    rows.reserve(static_cast<size_t>(lines->size()));
+    for (qsizetype i = 0; i < lines->size(); ++i)
+        rows.push_back({QString::number(i + 1), lines->at(i)});
+    grid.cells().appendRows(std::move(rows));
+}
+
+void TFrame9::Image4Click()
+{
+    intake::MarkWriter writer(ADOConnection1);
+    auto stop = [this](const QString &message) {
+        platform::messages().showMessage(message);
+        ADOConnection1.close();
+    };
+    if (ui->CheckBox1->isChecked() && !writer.clear())
+        return stop(QStringLiteral("Ошибка очистки базы!"));
+    const std::optional<QString> highest = writer.highestNumber();
+    if (!highest)
+        return stop(QStringLiteral("Ошибка записи!"));
+    ADOConnection1.close();
+
+    const QString model = intake::modelText(ui->ComboBox1->currentText(), ui->ComboBox2->currentText());
+    const common::StringGrid &grid = *ui->StringGrid1;
+    const int dataRows = grid.rowCount() - 1;
+    const auto result = writer.write(*highest, dataRows, [&grid](int i) { return grid.cell(1, i + 1); }, model);
+    if (result != intake::MarkWriter::Result::Done)
+        return stop(QStringLiteral("Ошибка записи!"));
+    stop(QStringLiteral("Готово!"));
+}
