@@ -1,0 +1,94 @@
+#include "common/ProfileFile.h"
+#include "platform/Error.h"
+
+#include "TempExeFolder.h"
+
+#include <QFile>
+#include <QDir>
+#include <gtest/gtest.h>
+
+using common::ProfileFile;
+
+namespace {
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+const QString S = QStringLiteral("settings");
+} // namespace
+
+TEST(ProfileFile, NewFileGetsOneSectionWithKeysInWritingOrderAndCrLf)
+{
+    TempExeFolder folder;
+    ProfileFile ini(folder.file("config.ini"));
+    EXPECT_FALSE(ini.exists());
+    ini.writeString(S, "LableFromat", "LTE=");
+    ini.writeBool(S, "LableFromat2", true);
+    ini.writeBool(S, "LableFromat8", false);
+    ini.writeString(S, "LableFromat12", "");
+    EXPECT_EQ(contentOf(ini.path()),
+              "[settings]\r\nLableFromat=LTE=\r\nLableFromat2=1\r\nLableFromat8=0\r\nLableFromat12=\r\n");
+}
+
+TEST(ProfileFile, ReplacesLinesInPlaceAndAppendsMissingKeysToTheSection)
+{
+    TempExeFolder folder;
+    folder.writeFile("config.ini", "; kept\r\n[other]\r\nx=1\r\n[Settings]\r\nB=2\r\nA=1\r\n\r\n[tail]\r\nz=9\r\n");
+    ProfileFile ini(folder.file("config.ini"));
+    ini.writeString(S, "a", "one");
+    ini.writeString(S, "C", "3");
+    EXPECT_EQ(contentOf(ini.path()),
+              "; kept\r\n[other]\r\nx=1\r\n[Settings]\r\nB=2\r\na=one\r\nC=3\r\n\r\n[tail]\r\nz=9\r\n");
+    EXPECT_EQ(ini.readString(S, "b", "d"), "2");
+    EXPECT_EQ(ini.readString("tail", "z", "d"), "9");
+}
+
+TEST(ProfileFile, ReadsStringsWithDefaultsAndCutsLongValues)
+{
+    TempExeFolder folder;
+    const QByteArray longValue(3000, 'x');
+    folder.writeFile("config.ini", "[settings]\r\nk1= spaced \r\nk2=\r\nlong=" + longValue + "\r\nru=\xcf\xf0\xe8\r\n");
+    ProfileFile ini(folder.file("config.ini"));
+    EXPECT_EQ(ini.readString(S, "k1", "d"), "spaced");
+    EXPECT_EQ(ini.readString(S, "k2", "d"), "");
+    EXPECT_EQ(ini.readString(S, "missing", "d"), "d");
+    EXPECT_EQ(ini.readString(S, "long", "d").size(), 2047);
+    EXPECT_EQ(ini.readString(S, "ru", "d"), QStringLiteral("При"));
+    EXPECT_EQ(ProfileFile(folder.file("none.ini")).readString(S, "k1", "d"), "d");
+}
+
+TEST(ProfileFile, ReadsSwitchesByTheWholeNumberRule)
+{
+    TempExeFolder folder;
+    folder.writeFile("config.ini",
+                     "[settings]\r\none=1\r\nzero=0\r\ntwo=2\r\nyes=yes\r\nhex=0x10\r\nhexzero=0x0\r\nneg=-1\r\nempty=\r\n");
+    ProfileFile ini(folder.file("config.ini"));
+    const struct {
+        const char *key;
+        bool defaultValue;
+        bool expected;
+    } cases[] = {
+        {"one", false, true},   {"zero", true, false},    {"two", false, true},
+        {"yes", false, false},  {"yes", true, true},      {"hex", false, true},
+        {"hexzero", true, false}, {"neg", false, true},   {"empty", true, true},
+        {"missing", false, false}, {"missing", true, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ini.readBool(S, c.key, c.defaultValue), c.expected) << c.key << " default " << c.defaultValue;
+}
+
+TEST(ProfileFile, AFileThatCannotBeWrittenRaisesTheWriteError)
+{
+    TempExeFolder folder;
+    // A folder in the file's place cannot be written, not even by root.
+    QDir().mkpath(folder.file("config.ini"));
+    ProfileFile ini(folder.file("config.ini"));
+    try {
+        ini.writeString(S, "k", "v");
+        FAIL() << "no error";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.message(), "Unable to write to " + folder.file("config.ini"));
+    }
+}
