@@ -1,0 +1,179 @@
+#include "app/MainWindow.h"
+#include "common/PicturePair.h"
+#include "intake/LoadingScreen.h"
+#include "platform/ExecutableFolder.h"
+
+#include "ui_Unit9.h"
+
+#include "Mouse.h"
+#include "ServiceDoubles.h"
+#include "TempExeFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+QLabel *picture(TForm1 &window, const char *name) { return window.findChild<QLabel *>(name); }
+
+int framesIn(const TForm1 &window)
+{
+    int frames = 0;
+    for (QObject *child : window.clientArea()->children())
+        frames += child->inherits("TFrame9") || child->objectName().startsWith("TFrame");
+    return frames;
+}
+
+} // namespace
+
+TEST(MainWindow, StartsWithAnEmptyClientAreaAndCreatesTheStoreOnlyWhenMissing)
+{
+    TempExeFolder folder;
+    ServiceDoubles services;
+    {
+        TForm1 window;
+        EXPECT_TRUE(QFileInfo::exists(folder.file("Marking.mdb")));
+        EXPECT_TRUE(window.Frame91.isNull() && window.Frame81.isNull() && window.Frame71.isNull()
+                    && window.Frame111.isNull());
+        EXPECT_EQ(framesIn(window), 0);
+        EXPECT_EQ(window.windowTitle(), "Quillory");
+        EXPECT_EQ(window.findChild<QLabel *>("Label2")->text(), "Ver. 1.15");
+    }
+    // An existing file, whatever it holds, is not touched.
+    QFile::remove(folder.file("Marking.mdb"));
+    folder.writeFile("Marking.mdb", "not a database");
+    TForm1 window;
+    QFile file(folder.file("Marking.mdb"));
+    file.open(QIODevice::ReadOnly);
+    EXPECT_EQ(file.readAll(), "not a database");
+    EXPECT_TRUE(services.errorsShown.isEmpty());
+}
+
+TEST(MainWindow, AFailedCreationShowsTheErrorBoxAndTheWindowOpens)
+{
+    TempExeFolder folder;
+    ServiceDoubles services;
+    platform::setExecutableFolder(folder.file("no/such/folder"));
+    TForm1 window;
+    window.show();
+    EXPECT_EQ(services.errorsShown.size(), 1);
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST(MainWindow, EachOpeningBuildsAFreshScreenAndKeepsExactlyOne)
+{
+    TempExeFolder folder;
+    ServiceDoubles services;
+    TForm1 window;
+    window.show();
+    mouse::clickPicture(picture(window, "Image1"), picture(window, "Image2"));
+    QPointer<TFrame9> first = window.Frame91;
+    ASSERT_FALSE(first.isNull());
+    first->form().CheckBox1->setChecked(true);
+    EXPECT_EQ(first->parentWidget(), window.clientArea());
+
+    mouse::clickPicture(picture(window, "Image1"), picture(window, "Image2"));
+    EXPECT_TRUE(first.isNull());
+    ASSERT_FALSE(window.Frame91.isNull());
+    EXPECT_FALSE(window.Frame91->form().CheckBox1->isChecked());
+    EXPECT_EQ(window.clientArea()->findChildren<TFrame9 *>(Qt::FindDirectChildrenOnly).size(), 1);
+    // Client alignment: the screen covers the client area and follows the window's size.
+    window.resize(1400, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(window.Frame91->geometry(), window.clientArea()->rect());
+}
+
+TEST(MainWindow, AScreenThatFreesItselfEmptiesItsSlotAtOnce)
+{
+    TempExeFolder folder;
+    ServiceDoubles services;
+    TForm1 window;
+    window.Image2Click();
+    QPointer<TFrame9> frame = window.Frame91;
+    window.releaseScreen(frame);
+    EXPECT_TRUE(window.Frame91.isNull());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull());
+    window.Image2Click();
+    EXPECT_FALSE(window.Frame91.isNull());
+}
+
+TEST(MainWindow, PicturePairsFollowTheHoverRuleAndTheDisabledOneDoesNothing)
+{
+    TempExeFolder folder;
+    ServiceDoubles services;
+    TForm1 window;
+    window.show();
+    QLabel *plain = picture(window, "Image3");
+    QLabel *twin = picture(window, "Image4");
+    EXPECT_TRUE(plain->isVisible());
+    EXPECT_FALSE(twin->isVisible());
+    mouse::move(plain);
+    EXPECT_FALSE(plain->isVisible());
+    EXPECT_TRUE(twin->isVisible());
+    EXPECT_TRUE(twin->toolTip().isEmpty());
+    mouse::move(twin);
+    EXPECT_EQ(twin->toolTip(), "Печать");
+    mouse::leave(twin);
+    EXPECT_TRUE(plain->isVisible());
+    EXPECT_FALSE(twin->isVisible());
+    EXPECT_EQ(twin->toolTip(), "Печать"); // stays on
+    EXPECT_EQ(twin->cursor().shape(), Qt::PointingHandCursor);
+
+    QLabel *edit = picture(window, "Image6");
+    EXPECT_FALSE(edit->isEnabled());
+    mouse::clickPicture(picture(window, "Image5"), edit);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_TRUE(edit->toolTip().isEmpty());
+    EXPECT_EQ(framesIn(window), 0);
+    mouse::leave(edit);
+    EXPECT_TRUE(picture(window, "Image5")->isVisible());
+
+    const char *hints[] = {"Загрузить файл с марками", "Печать", "Редакция", "Выгрузка", "Настройки", "Выход"};
+    const int tops[] = {0, 65, 130, 195, 260, 390};
+    for (int i = 0; i < 6; ++i) {
+        const common::PicturePair *pair = window.sidePanelButton(i);
+        EXPECT_EQ(pair->plain()->geometry(), QRect(0, tops[i], 100, 65)) << hints[i];
+        EXPECT_EQ(pair->twin()->geometry(), pair->plain()->geometry()) << hints[i];
+        mouse::move(pair->plain());
+        mouse::move(pair->twin());
+        if (i != 2) {
+            EXPECT_EQ(pair->twin()->toolTip(), QString::fromUtf8(hints[i]));
+        }
+    }
+}
+
+TEST(MainWindow, KeepsItsSizeRulesAndTheVersionAtThePanelBottom)
+{
+    TempExeFolder folder;
+    ServiceDoubles services;
+    TForm1 window;
+    window.show();
+    QApplication::processEvents();
+    QWidget *panel = window.findChild<QWidget *>("SplitView1");
+    EXPECT_EQ(panel->width(), 100);
+    window.resize(500, 300);
+    EXPECT_GE(window.frameGeometry().width(), 980);
+    EXPECT_GE(window.frameGeometry().height(), 620);
+    window.resize(1300, 900);
+    QApplication::processEvents();
+    QLabel *version = window.findChild<QLabel *>("Label2");
+    EXPECT_EQ(version->y(), panel->height() - 32);
+    EXPECT_EQ(version->x(), 16);
+}
+
+TEST(MainWindow, ExitFreesTheScreenAndClosesWithoutAQuestion)
+{
+    TempExeFolder folder;
+    ServiceDoubles services;
+    TForm1 window;
+    window.show();
+    window.Image2Click();
+    QPointer<TFrame9> frame = window.Frame91;
+    mouse::clickPicture(picture(window, "Image13"), picture(window, "Image14"));
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(services.shown.isEmpty());
+}
