@@ -56,6 +56,7 @@ MarkWriter::Result MarkWriter::write(QString number, int count, const std::funct
             "[unload],[goodid],[goodname],[goodcode],[objectid]) VALUES (?,?,?, '-','Нет',?,'0','0',"
             "'0','0','0','0')")))
         return Result::WriteFailed;
+    store::CommitBatch batch(m_connection.database());
     for (int i = 0; i < count; ++i) {
         number = QString::number(wholeNumber(number) + 1);
         const QString markCode = code(i);
@@ -65,6 +66,7 @@ MarkWriter::Result MarkWriter::write(QString number, int count, const std::funct
         insert.bindValue(3, text(barcodeOf(markCode)));
         if (!insert.exec())
             return Result::WriteFailed;
+        batch.rowDone();
     }
     return Result::Done;
 }

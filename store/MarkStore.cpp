@@ -142,3 +142,31 @@ void LocalConnection::close()
 }
 
 } // namespace store
+
+namespace store {
+
+CommitBatch::CommitBatch(QSqlDatabase database, int rowsPerCommit)
+    : m_database(std::move(database)), m_rowsPerCommit(std::max(rowsPerCommit, 1))
+{
+    m_open = m_database.transaction();
+}
+
+CommitBatch::~CommitBatch() { finish(); }
+
+void CommitBatch::rowDone()
+{
+    if (++m_pending < m_rowsPerCommit)
+        return;
+    finish();
+    m_open = m_database.transaction();
+}
+
+void CommitBatch::finish()
+{
+    if (m_open)
+        m_database.commit();
+    m_open = false;
+    m_pending = 0;
+}
+
+} // namespace store

@@ -42,3 +42,29 @@ private:
 };
 
 } // namespace store
+
+namespace store {
+
+// Groups per-row statements into commits of `rowsPerCommit` rows. A commit per row costs
+// about 40 us on SQLite, which a load of 100 000 codes cannot afford; the rows written
+// before a failure still stay, because finish() commits whatever was done.
+class CommitBatch {
+public:
+    CommitBatch(QSqlDatabase database, int rowsPerCommit = 1000);
+    ~CommitBatch();
+    CommitBatch(const CommitBatch &) = delete;
+    CommitBatch &operator=(const CommitBatch &) = delete;
+
+    // Call after each row's statement succeeded.
+    void rowDone();
+    // Commits the rows done so far; also run by the destructor.
+    void finish();
+
+private:
+    QSqlDatabase m_database;
+    int m_rowsPerCommit;
+    int m_pending = 0;
+    bool m_open = false;
+};
+
+} // namespace store
