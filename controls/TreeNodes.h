@@ -45,8 +45,12 @@ public:
     // Position in display order: a node, then its whole subtree, then its next sibling.
     int absoluteIndex() const;
 
+    // The item as a node; null for null or for an item not made by TTreeNodes.
+    static TTreeNode *from(QTreeWidgetItem *item);
+
 private:
     friend class TTreeNodes;
+    friend class TCustomCheckTreeView;
     TTreeNode(const QString &text, TTreeViewData *data);
     TCustomCheckTreeView *tree() const;
 
@@ -68,6 +72,8 @@ public:
     int count() const;
     // Throws ETreeViewError "Invalid index" outside 0 .. count() - 1.
     TTreeNode *node(int absoluteIndex) const;
+    // The last node in display order; null when there are none.
+    TTreeNode *lastNode() const;
 
     // A new last top-level node.
     TTreeNode *addRoot(const QString &text, TTreeViewData *data = nullptr);

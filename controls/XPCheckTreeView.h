@@ -5,6 +5,7 @@
 #include "controls/TreeViewErrors.h"
 
 #include <QIODevice>
+#include <QPointer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -120,6 +121,7 @@ private:
     friend class TTreeNodes;
     friend class TTreeNode;
     friend class CheckTreeDelegate;
+    void cascadeFrom(TTreeNode *Node);
     void armIfOnBox(QMouseEvent *event);
     TTreeNode *selectedNode() const;
     void giveBoxesToNewNodes();
@@ -133,7 +135,7 @@ private:
     bool fShowCheckImage = true;
     bool fSilentStateChanges = false;
     bool fSuspendCascades = false;
-    TImageList *m_images = nullptr;
+    QPointer<TImageList> m_images;
     TTreeNodes m_items;
 };
 
