@@ -3,6 +3,7 @@
 #include "common/PicturePair.h"
 #include "intake/LoadingScreen.h"
 #include "platform/GuardedApplication.h"
+#include "printing/PrintingScreen.h"
 #include "store/MarkStore.h"
 
 #include "ui_Unit1.h"
@@ -73,6 +74,7 @@ void TForm1::buildSidePanel()
     ui->Image6->setEnabled(false);
 
     connect(m_sidePanel[0], &common::PicturePair::clicked, this, &TForm1::Image2Click);
+    connect(m_sidePanel[1], &common::PicturePair::clicked, this, &TForm1::Image4Click);
     connect(m_sidePanel[5], &common::PicturePair::clicked, this, &TForm1::Image14Click);
 }
 
@@ -146,6 +148,8 @@ void TForm1::Image2Click()
     TFrame9 *frame = exchangeScreen<TFrame9>(Frame91);
     frame->open();
 }
+
+void TForm1::Image4Click() { exchangeScreen<TFrame8>(Frame81)->open(); }
 
 void TForm1::Image14Click()
 {

@@ -12,6 +12,7 @@ namespace common {
 class PicturePair;
 }
 
+class TFrame8;
 class TFrame9;
 
 // The main window: the side panel of picture buttons and the exchange of screens in the
@@ -24,7 +25,7 @@ public:
 
     // The screen slots: empty, or a live frame.
     QPointer<TFrame9> Frame91;
-    QPointer<QWidget> Frame81;
+    QPointer<TFrame8> Frame81;
     QPointer<QWidget> Frame71;
     QPointer<QWidget> Frame111;
 
@@ -40,6 +41,7 @@ public:
 
     // Screen openers (side panel) and the exit button.
     void Image2Click();
+    void Image4Click();
     void Image14Click();
 
     // The client area in which screens are placed.
