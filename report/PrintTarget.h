@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QPrinter;
+
 namespace report {
 
 // Where the report component sends its prepared pages. The real target prints through
@@ -29,5 +31,12 @@ public:
     void print(const PreparedPages &pages, const QString &printerName,
                const QString &jobTitle) override;
 };
+
+// Draws the pages on an opened-for-use printer, each page at its own paper size, as one
+// job. Throws platform::Error when the printer cannot take the job.
+void printOnPrinter(QPrinter &printer, const PreparedPages &pages, const QString &jobTitle);
+
+// The message of a print on a printer name that is not installed.
+QString printerNotInstalledMessage(const QString &printerName);
 
 } // namespace report

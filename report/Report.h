@@ -3,7 +3,9 @@
 #include "report/PreparedReport.h"
 #include "report/ReportObjects.h"
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -103,13 +105,18 @@ public:
     void ShowReport(bool clearLastReport = true);
 
 private:
-    void prepareBand(const TfrxReportPage &page, PreparedPage *&sheet);
-    PreparedPage &newSheet(const TfrxReportPage &page);
-    void takeObjects(const ViewList &objects, const QPointF &offsetMm, PreparedPage &sheet);
-    QString expand(const QString &text);
+    void prepareBand(const TfrxReportPage &page);
+    // Starts a sheet of the page with the page's own objects on it.
+    void newSheet(const TfrxReportPage &page);
+    // Puts copies of the objects on the last sheet, moved by the offset, with their
+    // expressions resolved and their symbols encoded.
+    void takeObjects(const ViewList &objects, const QPointF &offsetMm);
+    QString valueOf(const QString &name);
+    QString expand(const QString &text, QHash<QString, QString> &values);
+    void encodeNamed(TfrxBarcode2DView &barcode);
     TfrxUserDataSet *dataSet(const QString &userName) const;
 
-    std::vector<TfrxUserDataSet *> m_dataSets;
+    std::vector<QPointer<TfrxUserDataSet>> m_dataSets;
     PreparedPages m_prepared;
 };
 

@@ -67,7 +67,7 @@ public:
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true;
-    bool frame = false;
+    bool bordered = false; // a thin frame around the bounds
     QColor color = Qt::black;
 
     std::unique_ptr<TfrxView> clone() const override;

@@ -1,0 +1,58 @@
+#include "printing/A4Sheet.h"
+
+#include "app/MainWindow.h"
+#include "printing/LabelFill.h"
+#include "report/Report.h"
+
+namespace printing {
+
+std::vector<A4Record> arr;
+int len = 0;
+
+bool sameValueName(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto fold = [](QChar c) {
+        return c >= QLatin1Char('a') && c <= QLatin1Char('z') ? QChar(c.unicode() - 'a' + 'A') : c;
+    };
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    return true;
+}
+
+void serveA4Label(report::TfrxReport &report, const report::TfrxUserDataSet &dataSet,
+                  const QString &VarName, QVariant &Value)
+{
+    // Outside the sheet's walk no record is current; an old record must not reach a label.
+    if (!dataSet.isWalking())
+        return;
+    const int i = dataSet.RecNo();
+    if (i < 0 || size_t(i) >= arr.size())
+        return;
+    const A4Record &record = arr[size_t(i)];
+    if (sameValueName(VarName, QStringLiteral("Модель:")))
+        Value = record[0];
+    if (sameValueName(VarName, QStringLiteral("Размер:")))
+        Value = record[1];
+    barcodeObject(report, QStringLiteral("Barcode2D1")).setText(record[2]);
+    textObject(report, QStringLiteral("Memo4")).setText(identificationCode(record[2]));
+    textObject(report, QStringLiteral("Memo3")).setText(record[3]);
+}
+
+void frxReport1GetValue(const QString &VarName, QVariant &Value)
+{
+    if (!Form1 || !Form1->frxReport1 || !Form1->frxUserDataSet1)
+        return;
+    serveA4Label(*Form1->frxReport1, *Form1->frxUserDataSet1, VarName, Value);
+}
+
+void showA4Sheet(report::TfrxReport &report, report::TfrxUserDataSet &dataSet, int records)
+{
+    dataSet.RangeEnd = report::reCount;
+    dataSet.RangeEndCount = records;
+    report.ShowReport(true);
+}
+
+} // namespace printing

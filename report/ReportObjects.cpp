@@ -1,0 +1,144 @@
+#include "report/ReportObjects.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace report {
+
+QRectF DeviceFrame::toDevice(const QRectF &mm) const
+{
+    return QRectF(xPx(mm.left()), yPx(mm.top()), mm.width() * dpiX / 25.4,
+                  mm.height() * dpiY / 25.4);
+}
+
+QRectF TfrxReportPage::printableAreaMm() const
+{
+    return QRectF(marginsMm.left(), marginsMm.top(),
+                  paperSizeMm.width() - marginsMm.left() - marginsMm.right(),
+                  paperSizeMm.height() - marginsMm.top() - marginsMm.bottom());
+}
+
+std::unique_ptr<TfrxView> TfrxMemoView::clone() const
+{
+    return std::make_unique<TfrxMemoView>(*this);
+}
+
+void TfrxMemoView::draw(QPainter &painter, const DeviceFrame &frame) const
+{
+    const QRectF box = frame.toDevice(bounds());
+    painter.save();
+    if (bordered) {
+        QPen pen(color);
+        pen.setWidthF(std::max(1.0, 0.2 * frame.dpiX / 25.4));
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box);
+    }
+    painter.setClipRect(box);
+    QFont font(fontFamily);
+    font.setPixelSize(std::max(1, int(std::lround(fontSizePt * frame.dpiY / 72.0))));
+    font.setBold(bold);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.translate(box.center());
+    painter.rotate(-rotation);
+    const bool across = (rotation / 90) % 2 != 0;
+    const QSizeF size = across ? box.size().transposed() : box.size();
+    const QRectF area(-size.width() / 2, -size.height() / 2, size.width(), size.height());
+
+    int flags = wordWrap ? int(Qt::TextWordWrap) : 0;
+    flags |= hAlign == HAlign::Left ? Qt::AlignLeft
+        : hAlign == HAlign::Center  ? Qt::AlignHCenter
+                                    : Qt::AlignRight;
+    flags |= vAlign == VAlign::Top ? Qt::AlignTop
+        : vAlign == VAlign::Center ? Qt::AlignVCenter
+                                   : Qt::AlignBottom;
+    painter.drawText(area, flags, m_text);
+    painter.restore();
+}
+
+void TfrxBarcode2DView::encode()
+{
+    m_symbol = std::make_shared<const DataMatrixSymbol>(encodeDataMatrix(m_text.toUtf8(), gs1));
+}
+
+std::unique_ptr<TfrxView> TfrxBarcode2DView::clone() const
+{
+    return std::make_unique<TfrxBarcode2DView>(*this);
+}
+
+namespace {
+
+// Whole device dots per module: the preferred size, shrunk until the symbol with its
+// quiet zone fits the available dots, never below one dot.
+int dotsPerModule(double moduleMm, double dpi, int modules, double availableDots)
+{
+    const int fit = int(std::floor(availableDots / modules + 1e-9));
+    int dots = moduleMm > 0 ? int(std::lround(moduleMm * dpi / 25.4)) : fit;
+    dots = std::min(dots, fit);
+    return std::max(1, dots);
+}
+
+} // namespace
+
+void TfrxBarcode2DView::draw(QPainter &painter, const DeviceFrame &frame) const
+{
+    if (!m_symbol)
+        return;
+    const DataMatrixSymbol &symbol = *m_symbol;
+    const QRectF box = frame.toDevice(bounds());
+    const int spanX = symbol.width + 2 * quietZone;
+    const int spanY = symbol.height + 2 * quietZone;
+    // Square modules in physical size: the same millimetres across and down.
+    const double fitMm = std::min(bounds().width() / spanX, bounds().height() / spanY);
+    const double wantMm = moduleMm > 0 ? std::min(moduleMm, fitMm) : fitMm;
+    const int mx = dotsPerModule(wantMm, frame.dpiX, spanX, box.width());
+    const int my = dotsPerModule(wantMm, frame.dpiY, spanY, box.height());
+    const int left = int(std::lround(box.left()));
+    const int top = int(std::lround(box.top()));
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.fillRect(QRect(left, top, spanX * mx, spanY * my), Qt::white);
+    const int x0 = left + quietZone * mx;
+    const int y0 = top + quietZone * my;
+    for (int y = 0; y < symbol.height; ++y) {
+        int x = 0;
+        while (x < symbol.width) {
+            if (!symbol.isDark(x, y)) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < symbol.width && symbol.isDark(x, y))
+                ++x;
+            painter.fillRect(QRect(x0 + start * mx, y0 + y * my, (x - start) * mx, my), color);
+        }
+    }
+    painter.restore();
+}
+
+std::unique_ptr<TfrxView> TfrxPictureView::clone() const
+{
+    return std::make_unique<TfrxPictureView>(*this);
+}
+
+void TfrxPictureView::draw(QPainter &painter, const DeviceFrame &frame) const
+{
+    if (picture.isNull())
+        return;
+    QRectF box = frame.toDevice(bounds());
+    if (keepAspectRatio) {
+        const QSizeF fitted = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatio);
+        box = QRectF(box.topLeft(), fitted);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(box, picture);
+    painter.restore();
+}
+
+} // namespace report
