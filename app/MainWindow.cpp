@@ -3,6 +3,9 @@
 #include "common/PicturePair.h"
 #include "intake/LoadingScreen.h"
 #include "platform/GuardedApplication.h"
+#include "printing/A4Sheet.h"
+#include "printing/ReportComponents.h"
+#include "report/Report.h"
 #include "printing/PrintingScreen.h"
 #include "store/MarkStore.h"
 
@@ -27,6 +30,11 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     Form1 = this;
     resize(1128, 600);
     setMinimumSize(MinimumOuterSize);
+
+    frxReport1 = new report::TfrxReport(this);
+    frxUserDataSet1 = new report::TfrxUserDataSet(QStringLiteral("frxUserDataSet1"), this);
+    printing::placeReportComponents(*frxReport1, *frxUserDataSet1);
+    frxReport1->OnGetValue = printing::frxReport1GetValue;
 
     QPalette panel = ui->SplitView1->palette();
     panel.setColor(QPalette::Window, QColor(215, 228, 242)); // clGradientInactiveCaption

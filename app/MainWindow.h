@@ -14,6 +14,10 @@ class PicturePair;
 
 class TFrame8;
 class TFrame9;
+namespace report {
+class TfrxReport;
+class TfrxUserDataSet;
+} // namespace report
 
 // The main window: the side panel of picture buttons and the exchange of screens in the
 // client area. At most one screen frame lives at a time, held in one of the four slots.
@@ -28,6 +32,11 @@ public:
     QPointer<TFrame8> Frame81;
     QPointer<QWidget> Frame71;
     QPointer<QWidget> Frame111;
+
+    // The report component of every label preview and print, and the data set of the A4
+    // sheet; both owned by the window.
+    report::TfrxReport *frxReport1 = nullptr;
+    report::TfrxUserDataSet *frxUserDataSet1 = nullptr;
 
     // Frees every screen frame, in the order Frame91, Frame71, Frame81, Frame111.
     void frameclose();
