@@ -1,0 +1,297 @@
+#include "printing/PrintRun.h"
+
+#include "common/MarkGrid.h"
+#include "common/StringGrid.h"
+#include "platform/Error.h"
+#include "platform/GuardedApplication.h"
+#include "platform/Services.h"
+#include "printing/A4Sheet.h"
+#include "printing/LabelFill.h"
+#include "printing/PrintingScreen.h"
+#include "store/MarkStore.h"
+
+#include "ui_Unit8.h"
+
+#include <algorithm>
+#include <optional>
+
+using common::MarkGridRow;
+using common::YesNoText::No;
+using common::YesNoText::Yes;
+
+namespace printing
+{
+namespace
+{
+
+const QString FlagStatement = QStringLiteral("Update Marking set print=1 where id=?");
+
+bool isOn(const QLabel &switchField)
+{
+    return switchField.text() == QLatin1String("1");
+}
+
+bool isUnset(const QLabel &field, const char *designCaption)
+{
+    return field.text() == QLatin1String(designCaption) || field.text() == QLatin1String("-1");
+}
+
+// A whole number where the run reads one; any other text goes to the error box.
+int wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw platform::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+
+} // namespace
+
+PrintRun::PrintRun(TFrame8 &screen, store::LocalConnection &connection, report::TfrxReport &report,
+    report::TfrxUserDataSet &dataSet)
+    : m_screen(screen)
+    , ui(screen.form())
+    , m_grid(screen.grid())
+    , m_connection(connection)
+    , m_report(report)
+    , m_dataSet(dataSet)
+{
+}
+
+void PrintRun::Image5Click()
+{
+    start();
+    if (!passesChecks() || !connect())
+        return;
+    // The load itself is not guarded: a template that cannot be read goes to the error box.
+    loadTemplate(m_report, formatIndex(ui.Label3->text()));
+    if (!passesStartChecks())
+        return;
+    Walk walk = Walk::Stopped;
+    try {
+        walk = walkRows();
+    } catch (...) {
+        // A field that is no whole number: the error box, and the run ends where it stood.
+        platform::reportUnhandledException(std::current_exception());
+    }
+    if (walk == Walk::Completed)
+        normalEnd();
+    else
+        showCollectedSheet();
+}
+
+void PrintRun::start()
+{
+    arr.assign(static_cast<size_t>(std::max(m_grid.rowCount() - 1, 0)), A4Record {});
+    len = 0;
+    ui.Label13->setText(QStringLiteral("0"));
+    m_batch = 0;
+}
+
+void PrintRun::stop(const QString &message)
+{
+    platform::messages().showMessage(message);
+}
+
+bool PrintRun::passesChecks()
+{
+    const QString type = ui.ComboBox1->currentText();
+    if (m_grid.rowCount() <= 1)
+        stop(QStringLiteral("Список пуст! Загрузите файл с марками"));
+    else if (type == PrintType::Interval
+        && (ui.Edit1->text().isEmpty() || ui.Edit2->text().isEmpty()))
+        stop(QStringLiteral("Заполните поля интервала"));
+    else if (type.isEmpty())
+        stop(QStringLiteral("Выберите тип печати"));
+    else if (isUnset(*ui.Label4, "Label4"))
+        stop(QStringLiteral("Выберите в настройках принтер для печати!"));
+    else if (isUnset(*ui.Label3, "Label3"))
+        stop(QStringLiteral("Выберите в настройках формат этикетки!"));
+    else
+        return true;
+    return false;
+}
+
+bool PrintRun::connect()
+{
+    m_connection.close();
+    if (!m_connection.open()) {
+        stop(QStringLiteral("Ошибка связи с базой!"));
+        return false;
+    }
+    m_flag = QSqlQuery(m_connection.database());
+    m_flag.prepare(FlagStatement);
+    return true;
+}
+
+bool PrintRun::passesStartChecks()
+{
+    const QString type = ui.ComboBox1->currentText();
+    if (type == PrintType::NotPrinted && !ui.CheckBox3->isChecked()) {
+        bool anyUnprinted = false;
+        for (int r = 1; r < m_grid.rowCount() && !anyUnprinted; ++r)
+            anyUnprinted = m_grid.cell(MarkGridRow::Print, r) == No;
+        if (!anyUnprinted) {
+            stop(QStringLiteral("Все этикетки распечатаны"));
+            return false;
+        }
+    }
+    if (type == PrintType::ByCount && ui.Edit1->text().isEmpty()) {
+        stop(QStringLiteral("Укажите кол-во позиций"));
+        return false;
+    }
+    return true;
+}
+
+bool PrintRun::meetsFlagConditions(int row) const
+{
+    if (ui.CheckBox2->isChecked() && m_grid.cell(MarkGridRow::Unload, row) != Yes)
+        return false;
+    return ui.CheckBox3->isChecked() || m_grid.cell(MarkGridRow::Print, row) == No;
+}
+
+bool PrintRun::meetsModelFilter(int row) const
+{
+    const QString model = ui.ComboBox2->currentText();
+    return model.isEmpty() || m_grid.cell(MarkGridRow::Model, row) == model;
+}
+
+bool PrintRun::isA4() const
+{
+    return ui.Label3->text() == QLatin1String("7");
+}
+
+PrintRun::Walk PrintRun::walkRows()
+{
+    const QString type = ui.ComboBox1->currentText();
+    if (type == PrintType::NotPrinted)
+        return notPrintedLoop();
+    if (type == PrintType::Interval)
+        return intervalLoop();
+    if (type == PrintType::ByCount)
+        return countLoop();
+    return Walk::Completed;
+}
+
+PrintRun::Walk PrintRun::notPrintedLoop()
+{
+    for (int r = 1; r < m_grid.rowCount(); ++r) {
+        if (meetsConditions(r) && !printStep(r))
+            return Walk::Stopped;
+    }
+    return Walk::Completed;
+}
+
+PrintRun::Walk PrintRun::intervalLoop()
+{
+    for (int r = 1; r < m_grid.rowCount(); ++r) {
+        const int number = wholeNumber(m_grid.cell(MarkGridRow::Namber, r));
+        const int first = wholeNumber(ui.Edit1->text());
+        const int last = wholeNumber(ui.Edit2->text());
+        if (first <= number && number <= last && meetsConditions(r) && !printStep(r))
+            return Walk::Stopped;
+    }
+    return Walk::Completed;
+}
+
+PrintRun::Walk PrintRun::countLoop()
+{
+    const bool rollControl = isOn(*ui.Label7);
+    for (int r = 1; r < m_grid.rowCount(); ++r) {
+        if (!meetsFlagConditions(r))
+            continue;
+        if (rollControl && wholeNumber(ui.Label13->text()) >= wholeNumber(ui.Label9->text())) {
+            stop(QStringLiteral("Контроль рулона! Проверьте рулон"));
+            return Walk::Stopped;
+        }
+        if (m_batch == wholeNumber(ui.Edit1->text())) {
+            if (!rollControl)
+                return Walk::Stopped;
+            platform::sleeper().sleepMs(qint64(wholeNumber(ui.Label8->text())) * 60000);
+            m_batch = 0;
+        }
+        // A row of another model takes its place in the batch without a label.
+        if (meetsModelFilter(r) && !printStep(r))
+            return Walk::Stopped;
+        ++m_batch;
+    }
+    return Walk::Completed;
+}
+
+bool PrintRun::printStep(int row)
+{
+    try {
+        if (!m_screen.Print(row, len))
+            return false;
+        ++len;
+    } catch (...) {
+        stop(QStringLiteral("Ошибка печати!"));
+        return false;
+    }
+    // The flag is written at once, so a run that stops later keeps it.
+    m_flag.addBindValue(m_grid.cell(MarkGridRow::Id, row));
+    if (!m_flag.exec()) {
+        m_flag = QSqlQuery();
+        stop(QStringLiteral("Ошибка записи Флага печати!"));
+        m_connection.close();
+        return false;
+    }
+    return true;
+}
+
+void PrintRun::normalEnd()
+{
+    m_flag = QSqlQuery();
+    m_connection.close();
+    {
+        std::optional<store::CommitBatch> batch;
+        for (int r = 1; r < m_grid.rowCount(); ++r) {
+            if (m_grid.cell(MarkGridRow::Print, r) != Yes)
+                continue;
+            // Reconnecting is not guarded: a failure goes to the error box.
+            m_connection.openOrThrow();
+            if (!batch) {
+                // The flags stand already; rewriting all of them costs one commit per
+                // thousand rows instead of one per row.
+                batch.emplace(m_connection.database());
+                m_flag = QSqlQuery(m_connection.database());
+                m_flag.prepare(FlagStatement);
+            }
+            m_flag.addBindValue(m_grid.cell(MarkGridRow::Id, r));
+            if (!m_flag.exec()) {
+                batch.reset();
+                m_flag = QSqlQuery();
+                stop(QStringLiteral("Ошибка записи Флага печати!"));
+                m_connection.close();
+                showCollectedSheet();
+                return;
+            }
+            batch->rowDone();
+        }
+    }
+    m_flag = QSqlQuery();
+    if (isA4()) {
+        try {
+            showA4Sheet(m_report, m_dataSet, len);
+        } catch (...) {
+            stop(QStringLiteral("Ошибка печати!"));
+            return;
+        }
+    }
+    m_connection.close();
+    stop(QStringLiteral("Готово!"));
+}
+
+void PrintRun::showCollectedSheet()
+{
+    if (!isA4() || len == 0)
+        return;
+    try {
+        showA4Sheet(m_report, m_dataSet, len);
+    } catch (...) {
+        stop(QStringLiteral("Ошибка печати!"));
+    }
+}
+
+} // namespace printing

@@ -1,0 +1,336 @@
+#include "printing/PrintingScreen.h"
+
+#include "app/MainWindow.h"
+#include "common/Base64.h"
+#include "common/MarkGrid.h"
+#include "common/PicturePair.h"
+#include "common/ProfileFile.h"
+#include "common/SettingsKeys.h"
+#include "common/StringGrid.h"
+#include "platform/Error.h"
+#include "platform/ExecutableFolder.h"
+#include "platform/Services.h"
+#include "printing/A4Sheet.h"
+#include "printing/LabelFill.h"
+#include "printing/PrintRun.h"
+#include "report/Report.h"
+
+#include "ui_Unit8.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+using common::MarkGridRow;
+
+namespace
+{
+
+const QStringList PrintTypes = { QString(), printing::PrintType::NotPrinted,
+    printing::PrintType::ByCount, printing::PrintType::Interval };
+
+const QString QueryFailed = QStringLiteral("Ошибка запроса!");
+const QString PrintFailed = QStringLiteral("Ошибка печати!");
+const QString PreviewWarning = QStringLiteral(
+    "Внимение! Если распечатать этикетку из просмотра, то информация о печати в базу не запишется");
+
+// The column a search text of this length is compared with. Nothing is fixed for 8 to 12
+// characters; they go to the running number like the shorter texts, so a long number is
+// still found and a partial code or barcode finds nothing.
+int searchColumn(qsizetype length)
+{
+    if (length == 13)
+        return MarkGridRow::Barcode;
+    if (length >= 14)
+        return MarkGridRow::Marking;
+    return MarkGridRow::Namber;
+}
+
+// The report component and its data set stand on the main window.
+report::TfrxReport &frxReport1()
+{
+    if (!Form1 || !Form1->frxReport1)
+        throw platform::Error(QStringLiteral("Компонент отчёта недоступен"));
+    return *Form1->frxReport1;
+}
+
+report::TfrxUserDataSet &frxUserDataSet1()
+{
+    if (!Form1 || !Form1->frxUserDataSet1)
+        throw platform::Error(QStringLiteral("Компонент отчёта недоступен"));
+    return *Form1->frxUserDataSet1;
+}
+
+void showHighlightTitle(QLabel &title)
+{
+    QFont font = title.font();
+    font.setPixelSize(20);
+    title.setFont(font);
+    QPalette highlight = title.palette();
+    highlight.setColor(QPalette::WindowText, highlight.color(QPalette::Highlight));
+    title.setPalette(highlight);
+}
+
+} // namespace
+
+TFrame8::TFrame8(QWidget *parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TFrame8>())
+    , ADOConnection1(QStringLiteral("TFrame8.ADOConnection1.") + QUuid::createUuid().toString())
+{
+    ui->setupUi(this);
+    showHighlightTitle(*ui->Label5);
+
+    m_preview = new common::PicturePair(
+        ui->Image1, ui->Image6, common::Glyph::Magnifier, QStringLiteral("Просмотр"), this);
+    m_print = new common::PicturePair(
+        ui->Image2, ui->Image5, common::Glyph::Printer, QStringLiteral("Печать"), this);
+    m_close = new common::PicturePair(
+        ui->Image3, ui->Image4, common::Glyph::Close, QStringLiteral("Закрыть"), this);
+    connect(m_preview, &common::PicturePair::clicked, this, &TFrame8::Image6Click);
+    connect(m_print, &common::PicturePair::clicked, this, &TFrame8::Image5Click);
+    connect(m_close, &common::PicturePair::clicked, this, &TFrame8::Image4Click);
+    connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, &TFrame8::ComboBox1Change);
+    connect(ui->StringGrid1, &common::StringGrid::cellDoubleClicked, this,
+        &TFrame8::StringGrid1DblClick);
+    ui->Search->installEventFilter(this);
+}
+
+TFrame8::~TFrame8() = default;
+
+common::StringGrid &TFrame8::grid()
+{
+    return *ui->StringGrid1;
+}
+
+void TFrame8::open()
+{
+    MarkGridRow::layOut(grid(), MarkGridRow::Variant::Printing);
+    ui->ComboBox1->addItems(PrintTypes);
+    ui->ComboBox1->setCurrentIndex(-1);
+    ui->Label12->setText(QStringLiteral("0"));
+    if (QFileInfo::exists(store::databasePath()) && !readMarks())
+        return;
+    readSettings();
+    showCounter();
+}
+
+bool TFrame8::readMarks()
+{
+    // Opening the file is not guarded: a file that is no database goes to the error box.
+    ADOConnection1.openOrThrow();
+    auto fail = [this] {
+        platform::messages().showMessage(QueryFailed);
+        ADOConnection1.close();
+        return false;
+    };
+    {
+        QSqlQuery query(ADOConnection1.database());
+        query.setForwardOnly(true);
+        bool ok = query.exec(QStringLiteral("select * from marking order by namber"));
+        std::vector<QStringList> rows;
+        while (ok && query.next())
+            rows.push_back(MarkGridRow::fromRecord(query, MarkGridRow::Variant::Printing));
+        ok = ok && !query.lastError().isValid();
+        // One insertion for all rows: the view lays out once, however many marks there are.
+        grid().cells().appendRows(std::move(rows));
+        if (!ok)
+            return fail();
+    }
+    {
+        QSqlQuery query(ADOConnection1.database());
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT model FROM Marking group by model")))
+            return fail();
+        ui->ComboBox2->addItem(QString());
+        while (query.next())
+            ui->ComboBox2->addItem(query.value(0).toString());
+        if (query.lastError().isValid())
+            return fail();
+    }
+    ADOConnection1.close();
+    return true;
+}
+
+void TFrame8::readSettings()
+{
+    namespace keys = common::keys;
+    const common::ProfileFile file(platform::executableFolder() + keys::FileName);
+    if (!file.exists())
+        return;
+    auto plain = [&file](const QString &key) {
+        return file.readString(keys::Section, key, QStringLiteral("0"));
+    };
+    auto decoded = [&plain](const QString &key) { return common::DecodeBase64(plain(key)); };
+    ui->Label3->setText(decoded(keys::LabelFormat));
+    ui->Label4->setText(decoded(keys::Printer));
+    ui->Label6->setText(plain(keys::MicroinvestOn));
+    ui->Label7->setText(plain(keys::RollControl));
+    ui->Label8->setText(decoded(keys::PauseMinutes));
+    ui->Label9->setText(decoded(keys::LabelsPerRoll));
+    ui->Label10->setText(plain(keys::ModelBeforeNumber));
+    if (ui->Label7->text() == QLatin1String("1"))
+        ui->Label13->setText(QStringLiteral("0"));
+}
+
+void TFrame8::showCounter()
+{
+    int printed = 0;
+    const common::StringGrid &cells = grid();
+    for (int r = 1; r < cells.rowCount(); ++r)
+        printed += cells.cell(MarkGridRow::Print, r) == common::YesNoText::Yes;
+    ui->Label12->setText(QString::number(printed));
+    showPrintedOf();
+}
+
+void TFrame8::showPrintedOf()
+{
+    ui->Label11->setText(QStringLiteral("Напечатанно ") + ui->Label12->text()
+        + QStringLiteral(" из ") + QString::number(grid().rowCount() - 1));
+}
+
+void TFrame8::ComboBox1Change()
+{
+    const QString type = ui->ComboBox1->currentText();
+    const bool byCount = type == printing::PrintType::ByCount;
+    const bool interval = type == printing::PrintType::Interval;
+    if (byCount)
+        ui->Label2->setText(QStringLiteral("Кол-во"));
+    else if (interval)
+        ui->Label2->setText(QStringLiteral("Печать с"));
+    for (QWidget *field :
+        { static_cast<QWidget *>(ui->Label2), static_cast<QWidget *>(ui->Edit1) }) {
+        field->setVisible(byCount || interval);
+        field->setEnabled(byCount || interval);
+    }
+    for (QWidget *field :
+        { static_cast<QWidget *>(ui->Label14), static_cast<QWidget *>(ui->Edit2) }) {
+        field->setVisible(interval);
+        field->setEnabled(interval);
+    }
+}
+
+void TFrame8::FrameResize()
+{
+    MarkGridRow::fitCodeColumn(grid());
+}
+
+void TFrame8::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The layout has already given the grid its new size.
+    FrameResize();
+}
+
+void TFrame8::SearchClick()
+{
+    ui->Search->clear();
+}
+
+void TFrame8::SearchKeyDown(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    const QString text = ui->Search->text();
+    const int column = searchColumn(text.size());
+    common::StringGrid &cells = grid();
+    for (int r = 1; r < cells.rowCount(); ++r) {
+        if (cells.cell(column, r) != text)
+            continue;
+        cells.setTopRow(r);
+        cells.selectCells(r, MarkGridRow::Namber, MarkGridRow::Id);
+        if (ui->CheckBox1->isChecked())
+            ui->Search->clear();
+        return;
+    }
+}
+
+bool TFrame8::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->Search) {
+        if (event->type() == QEvent::KeyPress)
+            SearchKeyDown(static_cast<QKeyEvent *>(event)->key());
+        else if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            SearchClick();
+    }
+    // The key goes on to the search box: it is not consumed.
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrame8::Image4Click()
+{
+    // The screen is being clicked: it goes once the click has been handled.
+    if (Form1) {
+        Form1->releaseScreen(this);
+        return;
+    }
+    hide();
+    deleteLater();
+}
+
+printing::LabelSettings TFrame8::labelSettings() const
+{
+    return { ui->Label3->text(), ui->Label4->text(), ui->Label6->text(), ui->Label10->text() };
+}
+
+bool TFrame8::Print(int j, int len)
+{
+    try {
+        printing::produceLabel(
+            frxReport1(), printing::labelRowFromGrid(grid(), j), labelSettings(), len);
+        grid().setCell(MarkGridRow::Print, j, common::YesNoText::Yes);
+    } catch (...) {
+        platform::messages().showMessage(PrintFailed);
+        return false;
+    }
+    if (ui->Label7->text() == QLatin1String("1"))
+        ui->Label13->setText(QString::number(ui->Label13->text().toInt() + 1));
+    ui->Label12->setText(QString::number(ui->Label12->text().toInt() + 1));
+    showPrintedOf();
+    return true;
+}
+
+void TFrame8::Image5Click()
+{
+    printing::PrintRun run(*this, ADOConnection1, frxReport1(), frxUserDataSet1());
+    run.Image5Click();
+}
+
+void TFrame8::Image6Click()
+{
+    preview();
+}
+
+void TFrame8::StringGrid1DblClick()
+{
+    preview();
+}
+
+void TFrame8::preview()
+{
+    platform::messages().showMessage(PreviewWarning);
+    const int format = printing::formatIndex(ui->Label3->text());
+    if (format >= 0)
+        printing::loadTemplate(frxReport1(), format);
+    Priw(grid().row());
+}
+
+void TFrame8::Priw(int j)
+{
+    report::TfrxReport &report = frxReport1();
+    const printing::LabelRow row = printing::labelRowFromGrid(grid(), j);
+    try {
+        if (ui->Label3->text() != QLatin1String("7")) {
+            printing::fillLabel(report, row, labelSettings());
+            report.ShowReport(true);
+        } else {
+            printing::arr.assign(1, printing::a4Record(row, ui->Label6->text()));
+            printing::showA4Sheet(report, frxUserDataSet1(), 1);
+        }
+    } catch (...) {
+        platform::messages().showMessage(PrintFailed);
+    }
+}

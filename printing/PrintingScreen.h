@@ -1,0 +1,76 @@
+#pragma once
+
+#include "store/MarkStore.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui
+{
+class TFrame8;
+}
+namespace common
+{
+class PicturePair;
+class StringGrid;
+} // namespace common
+namespace printing
+{
+struct LabelSettings;
+}
+
+// The printing screen: a copy of Marking with its print and hand-on flags, the print type,
+// the model filter and conditions, the search, the counters, and in hidden fields the
+// saved print settings that the label fill, the preview and the print run read.
+class TFrame8 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFrame8(QWidget *parent = nullptr);
+    ~TFrame8() override;
+
+    // The opener's filling (after the main window has placed the screen).
+    void open();
+
+    void ComboBox1Change();
+    void FrameResize();
+    void SearchClick();
+    void SearchKeyDown(int key);
+
+    // "Закрыть": frees the screen once the click has been handled.
+    void Image4Click();
+    // "Печать": the print run.
+    void Image5Click();
+    // "Просмотр" and a double click in the grid: the preview of the current row.
+    void Image6Click();
+    void StringGrid1DblClick();
+
+    // Produces the label of grid row j (record `len` of the A4 sheet), marks the row printed
+    // and moves the counters on. Shows "Ошибка печати!" and returns false when it fails.
+    bool Print(int j, int len);
+    // The preview of grid row j; records nothing.
+    void Priw(int j);
+
+    Ui::TFrame8 &form() { return *ui; }
+    common::StringGrid &grid();
+    // The hidden fields the label fill reads.
+    printing::LabelSettings labelSettings() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // False when a query failed: the opener ends there.
+    bool readMarks();
+    void readSettings();
+    void showCounter();
+    void showPrintedOf();
+    void preview();
+
+    std::unique_ptr<Ui::TFrame8> ui;
+    store::LocalConnection ADOConnection1;
+    common::PicturePair *m_preview = nullptr;
+    common::PicturePair *m_print = nullptr;
+    common::PicturePair *m_close = nullptr;
+};
