@@ -1,0 +1,276 @@
+#include "ServiceDoubles.h"
+#include "SymbolReader.h"
+
+#include "platform/Error.h"
+#include "report/PreviewWindow.h"
+#include "report/RecordingPrintTarget.h"
+#include "report/Report.h"
+#include "report/ReportFile.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray templateXml(const QString &body, const QString &rootAttributes = QString())
+{
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuilloryReport version=\"1\"%1>\n")
+                .arg(rootAttributes)
+            + body + QStringLiteral("\n</QuilloryReport>\n"))
+        .toUtf8();
+}
+
+const QString LabelPage = QStringLiteral(
+    "<Page name=\"Page1\" width=\"40\" height=\"30\" marginLeft=\"1\" marginTop=\"2\">"
+    "<Barcode2D name=\"Barcode2D1\" left=\"1\" top=\"1\" width=\"20\" height=\"20\" gs1=\"true\" module=\"0.5\"/>"
+    "<Text name=\"Memo3\" left=\"22\" top=\"1\" width=\"16\" height=\"8\" expressions=\"false\">№: [N]</Text>"
+    "<Text name=\"Memo1\" left=\"22\" top=\"10\" width=\"16\" height=\"8\">A [Первое] B [Второе] [Первое]</Text>"
+    "</Page>");
+
+class ReportTest : public testing::Test {
+protected:
+    report::TfrxReport report;
+    report::TfrxUserDataSet dataSet{QStringLiteral("frxUserDataSet1")};
+    ServiceDoubles services;
+
+    void SetUp() override { report.addDataSet(&dataSet); }
+};
+
+TEST_F(ReportTest, MissingFileEmptiesTheReportWithoutError)
+{
+    report.loadFromXml(templateXml(LabelPage));
+    ASSERT_NE(report.FindObject(QStringLiteral("Memo1")), nullptr);
+
+    EXPECT_NO_THROW(report.LoadFromFile(QStringLiteral("/nonexistent/label.fr3"), false));
+    EXPECT_TRUE(report.pages.empty());
+    EXPECT_EQ(report.FindObject(QStringLiteral("Memo1")), nullptr);
+    EXPECT_THROW(report.LoadFromFile(QStringLiteral("/nonexistent/label.fr3"), true), platform::Error);
+}
+
+TEST_F(ReportTest, MalformedTemplatesFailAndLeaveTheReportEmpty)
+{
+    const QString broken[] = {
+        QStringLiteral("<Page width=\"40\" height=\"30\"><Text name=\"M\" heigth=\"3\"/></Page>"),
+        QStringLiteral("<Page width=\"40\" height=\"x\"/>"),
+        QStringLiteral("<Page width=\"40\" height=\"30\"><Circle name=\"C\"/></Page>"),
+        QStringLiteral("<Page width=\"40\" height=\"30\"><Barcode2D name=\"B\" type=\"QR\"/></Page>"),
+        QStringLiteral("<Page width=\"40\" height=\"30\"><Text name=\"M\" rotation=\"45\"/></Page>"),
+        QStringLiteral("<Page width=\"40\" height=\"30\"><DataBand width=\"10\" height=\"10\"/></Page>"),
+        QStringLiteral("<Page width=\"40\" height=\"30\"><Text name=\"M\">unclosed</Page>"),
+    };
+    for (const QString &body : broken) {
+        report.loadFromXml(templateXml(LabelPage));
+        EXPECT_THROW(report.loadFromXml(templateXml(body), QStringLiteral("t.fr3")), platform::Error)
+            << body.toStdString();
+        EXPECT_TRUE(report.pages.empty());
+    }
+    EXPECT_THROW(report.loadFromXml("<Report/>"), platform::Error);
+}
+
+TEST_F(ReportTest, PasswordIsStoredAsHashAndMustMatch)
+{
+    const QString stored = report::passwordHash(QStringLiteral("Secret#Label14"), QStringLiteral("s1"));
+    EXPECT_FALSE(stored.contains(QStringLiteral("Secret")));
+    const QByteArray xml = templateXml(LabelPage, QStringLiteral(" password=\"%1\"").arg(stored));
+
+    report.ReportOptions.HiddenPassword = QStringLiteral("Secret#Label14");
+    EXPECT_NO_THROW(report.loadFromXml(xml));
+    EXPECT_FALSE(report.pages.empty());
+
+    for (const QString &wrong : {QStringLiteral("secret#label14"), QString()}) {
+        report.ReportOptions.HiddenPassword = wrong;
+        EXPECT_THROW(report.loadFromXml(xml), platform::Error);
+        EXPECT_TRUE(report.pages.empty());
+    }
+    // A template saved without a password loads whatever the hidden password.
+    EXPECT_NO_THROW(report.loadFromXml(templateXml(LabelPage)));
+}
+
+TEST_F(ReportTest, ExpressionsAreAskedOnceEachBeforeObjectsAreTaken)
+{
+    report.loadFromXml(templateXml(LabelPage));
+    QStringList asked;
+    report.OnGetValue = [&](const QString &name, QVariant &value) {
+        asked << name;
+        if (name == QStringLiteral("Первое"))
+            value = QStringLiteral("1");
+        // The handler may still change the objects about to be drawn.
+        static_cast<report::TfrxBarcode2DView *>(report.FindObject(QStringLiteral("Barcode2D1")))
+            ->setText(QStringLiteral("0104601234567893213"));
+    };
+    report.PrepareReport(true);
+
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Первое"), QStringLiteral("Второе"), QStringLiteral("Первое")}));
+    ASSERT_EQ(report.preparedPages().size(), 1u);
+    const report::PreparedPage &page = report.preparedPages().front();
+    EXPECT_EQ(static_cast<const report::TfrxMemoView *>(page.findObject(QStringLiteral("Memo1")))->text(),
+              QStringLiteral("A 1 B  1"));
+    EXPECT_EQ(static_cast<const report::TfrxMemoView *>(page.findObject(QStringLiteral("Memo3")))->text(),
+              QStringLiteral("№: [N]"));
+    EXPECT_EQ(static_cast<const report::TfrxBarcode2DView *>(page.findObject(QStringLiteral("Barcode2D1")))->text(),
+              QStringLiteral("0104601234567893213"));
+    // Page coordinates: the margins are added to the object's place.
+    EXPECT_EQ(page.findObject(QStringLiteral("Memo3"))->bounds(), QRectF(23, 3, 16, 8));
+}
+
+TEST_F(ReportTest, DataThatCannotBeEncodedFailsThePreparation)
+{
+    report.loadFromXml(templateXml(LabelPage));
+    static_cast<report::TfrxBarcode2DView *>(report.FindObject(QStringLiteral("Barcode2D1")))
+        ->setText(QStringLiteral("0104601234567893213"));
+    report.PrepareReport(true);
+    ASSERT_EQ(report.preparedPages().size(), 1u);
+
+    static_cast<report::TfrxBarcode2DView *>(report.FindObject(QStringLiteral("Barcode2D1")))
+        ->setText(QStringLiteral("Марка"));
+    EXPECT_THROW(report.PrepareReport(true), platform::Error);
+    EXPECT_TRUE(report.preparedPages().empty());
+    EXPECT_THROW(report.Print(), platform::Error);
+}
+
+const QString SheetPage = QStringLiteral(
+    "<Page width=\"100\" height=\"60\" marginLeft=\"5\" marginTop=\"4\" marginRight=\"5\" marginBottom=\"4\">"
+    "<Text name=\"Title\" left=\"0\" top=\"0\" width=\"90\" height=\"4\">Лист</Text>"
+    "<DataBand name=\"Band\" dataSet=\"frxUserDataSet1\" width=\"30\" height=\"24\" top=\"4\" columns=\"3\" rowGap=\"0\">"
+    "<Barcode2D name=\"Barcode2D1\" left=\"0\" top=\"0\" width=\"18\" height=\"18\" gs1=\"true\" module=\"0.4\"/>"
+    "<Text name=\"Memo3\" left=\"0\" top=\"19\" width=\"30\" height=\"5\" expressions=\"false\"/>"
+    "<Text name=\"Memo5\" left=\"19\" top=\"0\" width=\"11\" height=\"18\">[Модель:]</Text>"
+    "</DataBand></Page>");
+
+TEST_F(ReportTest, DataBandLaysCellsOutInRowsAndContinuesOnNewPages)
+{
+    report.loadFromXml(templateXml(SheetPage));
+    QList<int> recordsAsked;
+    report.OnGetValue = [&](const QString &, QVariant &value) {
+        ASSERT_TRUE(dataSet.isWalking());
+        recordsAsked << dataSet.RecNo();
+        value = QStringLiteral("model %1").arg(dataSet.RecNo());
+        static_cast<report::TfrxMemoView *>(report.FindObject(QStringLiteral("Memo3")))
+            ->setText(QStringLiteral("№ %1").arg(dataSet.RecNo()));
+        static_cast<report::TfrxBarcode2DView *>(report.FindObject(QStringLiteral("Barcode2D1")))
+            ->setText(QString::fromLatin1(sampleMarkCode(dataSet.RecNo())));
+    };
+    dataSet.RangeEnd = report::reCount;
+    dataSet.RangeEndCount = 7;
+    report.PrepareReport(true);
+    EXPECT_FALSE(dataSet.isWalking());
+
+    // 52 mm of printable height below the band's top take two rows of three cells.
+    EXPECT_EQ(recordsAsked, (QList<int>{0, 1, 2, 3, 4, 5, 6}));
+    const report::PreparedPages &pages = report.preparedPages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].objectsNamed(QStringLiteral("Memo3")).size(), 6u);
+    EXPECT_EQ(pages[1].objectsNamed(QStringLiteral("Memo3")).size(), 1u);
+    EXPECT_NE(pages[1].findObject(QStringLiteral("Title")), nullptr);
+    const auto cells = pages[0].objectsNamed(QStringLiteral("Barcode2D1"));
+    EXPECT_EQ(cells[0]->bounds().topLeft(), QPointF(5, 8));
+    EXPECT_EQ(cells[2]->bounds().topLeft(), QPointF(65, 8));
+    EXPECT_EQ(cells[4]->bounds().topLeft(), QPointF(35, 32));
+
+    const QImage image = pages[0].toImage(300);
+    for (int i = 0; i < 6; ++i) {
+        const DecodedSymbol read = readDataMatrix(image, report::pixelRect(cells[size_t(i)]->bounds(), 300));
+        ASSERT_TRUE(read.found) << i;
+        EXPECT_EQ(read.text, sampleMarkCode(i)) << i;
+        EXPECT_EQ(static_cast<const report::TfrxMemoView *>(pages[0].objectsNamed(QStringLiteral("Memo5"))[size_t(i)])->text(),
+                  QStringLiteral("model %1").arg(i));
+    }
+}
+
+TEST_F(ReportTest, BandOverAnUnknownDataSetFails)
+{
+    report.loadFromXml(templateXml(QString(SheetPage).replace(QStringLiteral("frxUserDataSet1"), QStringLiteral("Other"))));
+    EXPECT_THROW(report.PrepareReport(true), platform::Error);
+}
+
+TEST_F(ReportTest, EmptyDataSetGivesOnePageWithoutCells)
+{
+    report.loadFromXml(templateXml(SheetPage));
+    bool asked = false;
+    report.OnGetValue = [&](const QString &, QVariant &) { asked = true; };
+    dataSet.RangeEnd = report::reCount;
+    dataSet.RangeEndCount = 0;
+    report.PrepareReport(true);
+    ASSERT_EQ(report.preparedPages().size(), 1u);
+    EXPECT_TRUE(report.preparedPages()[0].objectsNamed(QStringLiteral("Memo3")).empty());
+    EXPECT_FALSE(asked);
+}
+
+TEST_F(ReportTest, PrintSendsOneJobToTheNamedPrinter)
+{
+    report::RecordingPrintTarget printer;
+    report.loadFromXml(templateXml(LabelPage), QStringLiteral("/x/Barcodelable40x30.fr3"));
+    static_cast<report::TfrxBarcode2DView *>(report.FindObject(QStringLiteral("Barcode2D1")))
+        ->setText(QString::fromLatin1(sampleMarkCode()));
+    report.PrepareReport(true);
+    report.PrintOptions.Printer = QStringLiteral("Zebra");
+    report.Print();
+
+    ASSERT_EQ(printer.jobs.size(), 1);
+    const report::RecordedJob &job = printer.jobs.front();
+    EXPECT_EQ(job.printerName, QStringLiteral("Zebra"));
+    EXPECT_EQ(job.title, QStringLiteral("Barcodelable40x30"));
+    ASSERT_EQ(job.pages.size(), 1);
+    EXPECT_EQ(job.pages[0].paperSizeMm, QSizeF(40, 30));
+    EXPECT_EQ(job.pages[0].text(QStringLiteral("Barcode2D1")), QString::fromLatin1(sampleMarkCode()));
+    const DecodedSymbol read = readDataMatrix(job.pages[0].image, report::pixelRect(QRectF(2, 3, 20, 20), 203));
+    EXPECT_EQ(read.text, sampleMarkCode());
+}
+
+TEST_F(ReportTest, PrinterThatIsNotInstalledFailsWithoutFallback)
+{
+    report.loadFromXml(templateXml(LabelPage));
+    static_cast<report::TfrxBarcode2DView *>(report.FindObject(QStringLiteral("Barcode2D1")))
+        ->setText(QString::fromLatin1(sampleMarkCode()));
+    report.PrepareReport(true);
+    report::PrinterTarget real;
+    for (const QString &name : {QStringLiteral("No such printer 7f3a"), QString()}) {
+        try {
+            real.print(report.preparedPages(), name, QStringLiteral("t"));
+            ADD_FAILURE() << "printed on " << name.toStdString();
+        } catch (const platform::Error &e) {
+            EXPECT_EQ(e.message(), report::printerNotInstalledMessage(name));
+        }
+    }
+}
+
+TEST_F(ReportTest, ShowReportPreparesAfreshAndShowsTheModalPreview)
+{
+    report.loadFromXml(templateXml(SheetPage));
+    dataSet.RangeEnd = report::reCount;
+    dataSet.RangeEndCount = 7;
+    report.OnGetValue = [&](const QString &, QVariant &) {
+        static_cast<report::TfrxBarcode2DView *>(report.FindObject(QStringLiteral("Barcode2D1")))
+            ->setText(QString::fromLatin1(sampleMarkCode(dataSet.RecNo())));
+    };
+    int pagesShown = 0;
+    QImage secondPage;
+    services.onModal = [&](QDialog &dialog) {
+        auto *preview = dynamic_cast<report::PreviewWindow *>(&dialog);
+        ASSERT_NE(preview, nullptr);
+        pagesShown = preview->pageCount();
+        preview->setCurrentPage(1);
+        secondPage = preview->pageImage(1);
+    };
+    report.ShowReport(true);
+    EXPECT_EQ(services.modalShown, 1);
+    EXPECT_EQ(pagesShown, 2);
+    EXPECT_FALSE(secondPage.isNull());
+}
+
+TEST_F(ReportTest, PreviewPrintsNothingWhenThePrinterChoiceIsCancelled)
+{
+    report::RecordingPrintTarget printer;
+    report.loadFromXml(templateXml(LabelPage));
+    static_cast<report::TfrxBarcode2DView *>(report.FindObject(QStringLiteral("Barcode2D1")))
+        ->setText(QString::fromLatin1(sampleMarkCode()));
+    report.PrepareReport(true);
+    report::PreviewWindow preview(report.preparedPages(), QStringLiteral("t"));
+
+    services.onModal = [](QDialog &dialog) { dialog.reject(); };
+    preview.printPages();
+    EXPECT_TRUE(printer.jobs.isEmpty());
+}
+
+} // namespace
