@@ -1,0 +1,77 @@
+#include "settings/PasswordStore.h"
+
+#include "common/Base64.h"
+#include "common/ProfileFile.h"
+#include "common/SettingsKeys.h"
+#include "platform/ExecutableFolder.h"
+
+#include <qt6keychain/keychain.h>
+
+#include <QEventLoop>
+#include <QHash>
+
+namespace settings {
+namespace {
+
+const QString Service = QStringLiteral("Quillory");
+
+// Installations beside each other keep their own password, as they keep their own config.ini.
+QString entryKey() { return QStringLiteral("SQL Server password ") + platform::executableFolder(); }
+
+QHash<QString, QString> &keptForThisRun()
+{
+    static QHash<QString, QString> kept;
+    return kept;
+}
+
+// The jobs are asynchronous; the screens need the answer before they go on.
+void runToEnd(QKeychain::Job &job)
+{
+    job.setAutoDelete(false);
+    job.setKey(entryKey());
+    bool finished = false;
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    job.start();
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+std::optional<QString> readStoredPassword()
+{
+    const auto kept = keptForThisRun().constFind(entryKey());
+    if (kept != keptForThisRun().constEnd())
+        return *kept;
+    QKeychain::ReadPasswordJob job(Service);
+    runToEnd(job);
+    if (job.error() != QKeychain::NoError)
+        return std::nullopt;
+    return job.textData();
+}
+
+bool storePassword(const QString &password)
+{
+    QKeychain::WritePasswordJob job(Service);
+    job.setTextData(password);
+    runToEnd(job);
+    if (job.error() != QKeychain::NoError) {
+        keptForThisRun().insert(entryKey(), password);
+        return false;
+    }
+    keptForThisRun().remove(entryKey());
+    return true;
+}
+
+QString sqlServerPassword(const common::ProfileFile &config)
+{
+    if (const std::optional<QString> stored = readStoredPassword())
+        return *stored;
+    return common::DecodeBase64(config.readString(common::keys::Section, common::keys::SqlPassword, QString()));
+}
+
+} // namespace settings

@@ -1,0 +1,78 @@
+#include "settings/SampleLabel.h"
+
+#include "printing/A4Sheet.h"
+#include "printing/LabelFill.h"
+#include "report/Report.h"
+
+#include <cmath>
+
+namespace settings {
+
+const QString PreviewSampleCode = QStringLiteral(
+    "0104607018550209215Rb3QXK7mJt2aPL9WzC4hN91EE0692c2FtcGxlIGNyeXB0byB0YWlsIG9mIHRoZSBzZXR0aW5nc"
+    "yBzY3JlZW4gbGFiZWwsIGZpeGVkIGZvciBwcmV2aWV");
+const QString TestPrintSampleCode = QStringLiteral(
+    "0104650117240408215Rb3QXK7mJt2a91EE0792c2FtcGxlIGNyeXB0byB0YWlsIG9mIHRoZSBzZXR0aW5nc"
+    "yBzY3JlZW4gbGFiZWwsIGZpeGVkIGZvciBwcmV2aWV");
+
+namespace {
+
+constexpr int A4Format = 7;
+
+const QString NumberText = QStringLiteral("№ этикетки: 666 ");
+const QString MenModel = QStringLiteral("Остатки. Обувь. Мужская. Ввезен в РФ");
+const QString WomenModel = QStringLiteral("Остатки. Обувь. Женская. Ввезен в РФ");
+const QString SizeText = QStringLiteral("Размер: --");
+const QString ZeroCode = QStringLiteral("0000000000000000000");
+
+// How many labels the data band of the loaded A4 template lays out on one sheet.
+int labelsPerSheet(const report::TfrxReport &report)
+{
+    for (const auto &page : report.pages) {
+        if (!page->band)
+            continue;
+        const report::TfrxDataBand &band = *page->band;
+        const double rowPitch = band.cellSizeMm.height() + band.rowGapMm;
+        const double room = page->printableAreaMm().height() - band.topMm + band.rowGapMm;
+        const int rows = rowPitch > 0 ? int(std::floor(room / rowPitch + 1e-9)) : 0;
+        return std::max(1, rows * band.columns);
+    }
+    return 1;
+}
+
+void prepareSheet(report::TfrxReport &report, report::TfrxUserDataSet &dataSet, const QString &code)
+{
+    // The record's number text is "№ этикетки: " + number, so the number is "666 ".
+    const printing::A4Record record = {MenModel, SizeText, code, NumberText};
+    const int labels = labelsPerSheet(report);
+    printing::arr.assign(static_cast<size_t>(labels), record);
+    dataSet.RangeEnd = report::reCount;
+    dataSet.RangeEndCount = labels;
+}
+
+} // namespace
+
+void prepareSample(report::TfrxReport &report, report::TfrxUserDataSet &dataSet, int formatIndex,
+                   const QString &code)
+{
+    printing::loadTemplate(report, formatIndex);
+    if (formatIndex == A4Format)
+        return prepareSheet(report, dataSet, code);
+
+    report::TfrxBarcode2DView &barcode = printing::barcodeObject(report, QStringLiteral("Barcode2D1"));
+    report::TfrxMemoView &number = printing::textObject(report, QStringLiteral("Memo3"));
+    if (formatIndex == 3 || formatIndex == 4) {
+        report::TfrxMemoView &model = printing::textObject(report, QStringLiteral("Memo1"));
+        report::TfrxMemoView &size = printing::textObject(report, QStringLiteral("Memo2"));
+        report::TfrxMemoView &identification = printing::textObject(report, QStringLiteral("Memo4"));
+        model.setText(MenModel);
+        size.setText(SizeText);
+        identification.setText(ZeroCode);
+    } else if (formatIndex == 5) {
+        printing::textObject(report, QStringLiteral("Memo1")).setText(WomenModel);
+    }
+    barcode.setText(code);
+    number.setText(NumberText);
+}
+
+} // namespace settings

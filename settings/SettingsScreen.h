@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class TFrame7;
+}
+
+// The settings screen: label format, printer, roll control, pause and model option, the
+// Microinvest connection, a sample label to preview or test-print, and the save that
+// starts the program afresh.
+class TFrame7 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrame7(QWidget *parent = nullptr);
+    ~TFrame7() override;
+
+    // The opener's filling (after the main window has placed the screen): the format and
+    // printer lists and the saved settings.
+    void open();
+
+    // "Просмотреть", "Тестовая печать", "Сохранить".
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    // Roll control: the roll fields follow the box.
+    void CheckBox2Click();
+    // The hints show once the pointer has been over their box.
+    void CheckBox2MouseMove();
+    void CheckBox3MouseMove();
+
+    // Microinvest switch: shows or hides the connection fields and their two buttons.
+    void CheckBox1Click();
+    // Fills the goods-group tree and checks the saved groups (run by the opener).
+    void Button6Click();
+
+    Ui::TFrame7 &form() { return *ui; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void readSettings();
+    void fillPrinterList();
+    QString checkedGroupCodes() const;
+    // The chosen format index, or -1 after telling the operator that none is chosen.
+    int chosenFormat() const;
+
+    std::unique_ptr<Ui::TFrame7> ui;
+};
