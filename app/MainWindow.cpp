@@ -6,6 +6,7 @@
 #include "printing/A4Sheet.h"
 #include "printing/ReportComponents.h"
 #include "report/Report.h"
+#include "settings/SettingsScreen.h"
 #include "printing/PrintingScreen.h"
 #include "store/MarkStore.h"
 
@@ -83,6 +84,7 @@ void TForm1::buildSidePanel()
 
     connect(m_sidePanel[0], &common::PicturePair::clicked, this, &TForm1::Image2Click);
     connect(m_sidePanel[1], &common::PicturePair::clicked, this, &TForm1::Image4Click);
+    connect(m_sidePanel[4], &common::PicturePair::clicked, this, &TForm1::Image10Click);
     connect(m_sidePanel[5], &common::PicturePair::clicked, this, &TForm1::Image14Click);
 }
 
@@ -158,6 +160,8 @@ void TForm1::Image2Click()
 }
 
 void TForm1::Image4Click() { exchangeScreen<TFrame8>(Frame81)->open(); }
+
+void TForm1::Image10Click() { exchangeScreen<TFrame7>(Frame71)->open(); }
 
 void TForm1::Image14Click()
 {

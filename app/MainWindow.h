@@ -12,6 +12,7 @@ namespace common {
 class PicturePair;
 }
 
+class TFrame7;
 class TFrame8;
 class TFrame9;
 namespace report {
@@ -30,7 +31,7 @@ public:
     // The screen slots: empty, or a live frame.
     QPointer<TFrame9> Frame91;
     QPointer<TFrame8> Frame81;
-    QPointer<QWidget> Frame71;
+    QPointer<TFrame7> Frame71;
     QPointer<QWidget> Frame111;
 
     // The report component of every label preview and print, and the data set of the A4
@@ -51,6 +52,7 @@ public:
     // Screen openers (side panel) and the exit button.
     void Image2Click();
     void Image4Click();
+    void Image10Click();
     void Image14Click();
 
     // The client area in which screens are placed.
