@@ -151,6 +151,10 @@ void TForm1::placeScreen(QWidget *frame)
     static_cast<QGridLayout *>(ui->ClientArea->layout())->addWidget(frame, 0, 0);
     frame->raise();
     frame->show();
+    // The opener sizes columns from the frame's width: lay it out before the opener runs.
+    ui->ClientArea->layout()->activate();
+    if (frame->layout())
+        frame->layout()->activate();
 }
 
 void TForm1::Image2Click()

@@ -73,6 +73,10 @@ TEST(MainWindow, EachOpeningBuildsAFreshScreenAndKeepsExactlyOne)
     ASSERT_FALSE(first.isNull());
     first->form().CheckBox1->setChecked(true);
     EXPECT_EQ(first->parentWidget(), window.clientArea());
+    // The opener already sees the screen laid out over the client area.
+    const common::StringGrid *grid = first->form().StringGrid1;
+    EXPECT_EQ(grid->width(), window.clientArea()->width());
+    EXPECT_EQ(grid->columnWidth(1), grid->width() - 64);
 
     mouse::clickPicture(picture(window, "Image1"), picture(window, "Image2"));
     EXPECT_TRUE(first.isNull());
