@@ -1,0 +1,111 @@
+#include "CheckTreeFixture.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace checktree;
+
+namespace {
+
+TEST(CheckTreeNodes, AbsoluteIndexFollowsDisplayOrderWhateverTheOrderOfAdding)
+{
+    TXPCheckTreeView tree;
+    TTreeNode *a = tree.Items().addRoot("A");
+    TTreeNode *b = tree.Items().addRoot("B");
+    tree.Items().addChild(b, "B1");
+    tree.Items().addChild(a, "A1"); // lands in the middle of the display order
+    tree.Items().addChild(tree.Items().node(1), "A1x");
+    tree.Items().insertBefore(a, "First");
+
+    ASSERT_EQ(tree.Items().count(), 6);
+    EXPECT_EQ(describe(tree), "First- A- .A1- ..A1x- B- .B1-");
+    for (int index = 0; index < tree.Items().count(); ++index)
+        EXPECT_EQ(tree.Items().node(index)->absoluteIndex(), index);
+    EXPECT_EQ(tree.Items().lastNode()->text(0), "B1");
+
+    tree.Items().remove(a);
+    EXPECT_EQ(describe(tree), "First- B- .B1-");
+    EXPECT_EQ(b->absoluteIndex(), 1);
+}
+
+TEST(CheckTreeNodes, IndexesOutsideTheListFailWithInvalidIndex)
+{
+    TXPCheckTreeView tree;
+    EXPECT_EQ(errorOf<ETreeViewError>([&] { tree.Items().node(0); }), "Invalid index");
+    build(tree, "A- .B-");
+    EXPECT_EQ(errorOf<ETreeViewError>([&] { tree.Items().node(-1); }), "Invalid index");
+    EXPECT_EQ(errorOf<ETreeViewError>([&] { tree.Items().node(2); }), "Invalid index");
+    EXPECT_EQ(tree.Items().node(1)->text(0), "B");
+}
+
+// The export screen finds each parent by its running number while it fills the tree.
+TEST(CheckTreeNodes, FillingByRunningNumberFindsEachParent)
+{
+    TXPCheckTreeView tree;
+    const QStringList codes {"001", "001001", "001001001", "001002", "002", "002001"};
+    int latestAtLevel[4] = {};
+    for (int running = 0; running < codes.size(); ++running) {
+        const int level = int(codes[running].size() / 3);
+        latestAtLevel[level] = running;
+        if (level == 1)
+            tree.Items().addRoot(codes[running]);
+        else
+            tree.Items().addChild(tree.Items().node(latestAtLevel[level - 1]), codes[running]);
+    }
+    EXPECT_EQ(describe(tree), "001- .001001- ..001001001- .001002- 002- .002001-");
+}
+
+TEST(CheckTreeNodes, DataObjectsStayWithTheirOwnerWhenTheTreeIsCleared)
+{
+    QWidget owner;
+    TXPCheckTreeView tree;
+    QPointer<TTreeViewData> data = new TTreeViewData(&owner);
+    data->TGOI = 17;
+    data->TGOS = "001";
+    TTreeNode *node = tree.Items().addRoot("group", data);
+    EXPECT_EQ(node->treeData()->TGOI, 17);
+    EXPECT_EQ(tree.Items().node(0)->treeData()->TGOS, "001");
+
+    tree.Items().clear();
+    EXPECT_EQ(tree.Items().count(), 0);
+    EXPECT_FALSE(data.isNull());
+}
+
+TEST(CheckTreeNodes, ClearingThroughTheTreeWidgetAlsoEmptiesTheList)
+{
+    TXPCheckTreeView tree;
+    build(tree, "A- .B- C-");
+    tree.clear();
+    EXPECT_EQ(tree.Items().count(), 0);
+    tree.Items().addRoot("D");
+    EXPECT_EQ(describe(tree), "D-");
+}
+
+TEST(CheckTreeNodes, UpdatesStayOffUntilTheOutermostEnd)
+{
+    TXPCheckTreeView tree;
+    tree.Items().beginUpdate();
+    tree.Items().beginUpdate();
+    EXPECT_FALSE(tree.updatesEnabled());
+    tree.Items().endUpdate();
+    EXPECT_FALSE(tree.updatesEnabled());
+    tree.Items().endUpdate();
+    EXPECT_TRUE(tree.updatesEnabled());
+}
+
+TEST(CheckTreeNodes, DefaultsOfTheControl)
+{
+    TXPCheckTreeView tree;
+    EXPECT_TRUE(tree.CascadeChecks());
+    EXPECT_TRUE(tree.ShowCheckImage());
+    EXPECT_FALSE(tree.SilentCheckChanges());
+    EXPECT_TRUE(tree.ReadOnly());
+    EXPECT_EQ(tree.Images(), nullptr);
+    EXPECT_EQ(tree.editTriggers(), QAbstractItemView::NoEditTriggers);
+    tree.SetReadOnly(false);
+    EXPECT_NE(tree.editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+} // namespace
