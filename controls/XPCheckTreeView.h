@@ -23,6 +23,10 @@
 //   tree->show(); tree->hide();
 //
 // Nodes start with state index -1 and get an empty box (1) at the tree's next paint.
+// node(i) outside 0 .. count() - 1 throws ETreeViewError "Invalid index".
+// The tree never owns the TTreeViewData objects: give each a Qt parent that outlives its
+// node (the main window for the export tree, the screen for the settings tree) or keep it in
+// a std::unique_ptr. Clearing the tree drops only the pointers.
 
 // A node's check state, as kept in its state index.
 enum TCheckState : quint8 {
