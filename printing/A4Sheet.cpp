@@ -1,6 +1,7 @@
 #include "printing/A4Sheet.h"
 
 #include "app/MainWindow.h"
+#include "platform/Error.h"
 #include "printing/LabelFill.h"
 #include "report/Report.h"
 
@@ -29,8 +30,9 @@ void serveA4Label(report::TfrxReport &report, const report::TfrxUserDataSet &dat
     if (!dataSet.isWalking())
         return;
     const int i = dataSet.RecNo();
+    // A sheet longer than its records would repeat the last label's code.
     if (i < 0 || size_t(i) >= arr.size())
-        return;
+        throw platform::Error(QStringLiteral("Нет записи %1 для листа А4").arg(i + 1));
     const A4Record &record = arr[size_t(i)];
     if (sameValueName(VarName, QStringLiteral("Модель:")))
         Value = record[0];

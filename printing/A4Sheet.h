@@ -26,10 +26,10 @@ extern int len;
 // current record of Form1->frxUserDataSet1 from arr.
 void frxReport1GetValue(const QString &VarName, QVariant &Value);
 
-// The same on a given report and data set. On every call while a record of arr is
-// current it sets Barcode2D1, Memo4 and Memo3 (throws platform::Error when one is missing
-// or of another kind); it answers "Модель:" and "Размер:". Outside a walk of the data set,
-// or past the records of arr, it changes nothing.
+// The same on a given report and data set. On every call during a walk of the data set it
+// answers "Модель:" and "Размер:" and sets Barcode2D1, Memo4 and Memo3 from the current
+// record; it throws platform::Error when one of them is missing or of another kind, or when
+// the record is past the end of arr. Outside a walk it changes nothing.
 void serveA4Label(report::TfrxReport &report, const report::TfrxUserDataSet &dataSet,
                   const QString &VarName, QVariant &Value);
 
