@@ -16,7 +16,10 @@ namespace {
 const QString Service = QStringLiteral("Quillory");
 
 // Installations beside each other keep their own password, as they keep their own config.ini.
-QString entryKey() { return QStringLiteral("SQL Server password ") + platform::executableFolder(); }
+QString entryKey()
+{
+    return QStringLiteral("SQL Server password ") + platform::executableFolder();
+}
 
 QHash<QString, QString> &keptForThisRun()
 {
@@ -71,7 +74,8 @@ QString sqlServerPassword(const common::ProfileFile &config)
 {
     if (const std::optional<QString> stored = readStoredPassword())
         return *stored;
-    return common::DecodeBase64(config.readString(common::keys::Section, common::keys::SqlPassword, QString()));
+    return common::DecodeBase64(
+        config.readString(common::keys::Section, common::keys::SqlPassword, QString()));
 }
 
 } // namespace settings

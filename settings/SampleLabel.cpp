@@ -11,9 +11,9 @@ namespace settings {
 const QString PreviewSampleCode = QStringLiteral(
     "0104607018550209215Rb3QXK7mJt2aPL9WzC4hN91EE0692c2FtcGxlIGNyeXB0byB0YWlsIG9mIHRoZSBzZXR0aW5nc"
     "yBzY3JlZW4gbGFiZWwsIGZpeGVkIGZvciBwcmV2aWV");
-const QString TestPrintSampleCode = QStringLiteral(
-    "0104650117240408215Rb3QXK7mJt2a91EE0792c2FtcGxlIGNyeXB0byB0YWlsIG9mIHRoZSBzZXR0aW5nc"
-    "yBzY3JlZW4gbGFiZWwsIGZpeGVkIGZvciBwcmV2aWV");
+const QString TestPrintSampleCode
+    = QStringLiteral("0104650117240408215Rb3QXK7mJt2a91EE0792c2FtcGxlIGNyeXB0byB0YWlsIG9mIHRoZSBzZXR0aW5nc"
+                     "yBzY3JlZW4gbGFiZWwsIGZpeGVkIGZvciBwcmV2aWV");
 
 namespace {
 
@@ -43,7 +43,7 @@ int labelsPerSheet(const report::TfrxReport &report)
 void prepareSheet(report::TfrxReport &report, report::TfrxUserDataSet &dataSet, const QString &code)
 {
     // The record's number text is "№ этикетки: " + number, so the number is "666 ".
-    const printing::A4Record record = {MenModel, SizeText, code, NumberText};
+    const printing::A4Record record = { MenModel, SizeText, code, NumberText };
     const int labels = labelsPerSheet(report);
     printing::arr.assign(static_cast<size_t>(labels), record);
     dataSet.RangeEnd = report::reCount;
@@ -52,8 +52,8 @@ void prepareSheet(report::TfrxReport &report, report::TfrxUserDataSet &dataSet, 
 
 } // namespace
 
-void prepareSample(report::TfrxReport &report, report::TfrxUserDataSet &dataSet, int formatIndex,
-                   const QString &code)
+void prepareSample(
+    report::TfrxReport &report, report::TfrxUserDataSet &dataSet, int formatIndex, const QString &code)
 {
     printing::loadTemplate(report, formatIndex);
     if (formatIndex == A4Format)

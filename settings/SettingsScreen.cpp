@@ -23,10 +23,14 @@ namespace {
 
 // The entries' letter between the numbers is the Cyrillic х, and "А4" has the Cyrillic А.
 const QStringList FormatEntries = {
-    QStringLiteral("Этикетка 30х20"), QStringLiteral("Этикетка 40х25"),
-    QStringLiteral("Этикетка 40х30"), QStringLiteral("Этикетка 58х40"),
-    QStringLiteral("Этикетка 58х60"), QStringLiteral("Этикетка 58х100"),
-    QStringLiteral("Этикетка 58х30"), QStringLiteral("Формат А4"),
+    QStringLiteral("Этикетка 30х20"),
+    QStringLiteral("Этикетка 40х25"),
+    QStringLiteral("Этикетка 40х30"),
+    QStringLiteral("Этикетка 58х40"),
+    QStringLiteral("Этикетка 58х60"),
+    QStringLiteral("Этикетка 58х100"),
+    QStringLiteral("Этикетка 58х30"),
+    QStringLiteral("Формат А4"),
 };
 
 const QString RollHint = QStringLiteral("Печатать не больше чем задано в настройке");
@@ -56,8 +60,14 @@ int wholeNumber(const QString &text)
 }
 
 // The report component and its data set stand on the main window.
-report::TfrxReport &mainReport() { return *Form1->frxReport1; }
-report::TfrxUserDataSet &mainDataSet() { return *Form1->frxUserDataSet1; }
+report::TfrxReport &mainReport()
+{
+    return *Form1->frxReport1;
+}
+report::TfrxUserDataSet &mainDataSet()
+{
+    return *Form1->frxUserDataSet1;
+}
 
 } // namespace
 
@@ -134,9 +144,15 @@ void TFrame7::CheckBox2Click()
     ui->Edit6->setEnabled(rollControl);
 }
 
-void TFrame7::CheckBox2MouseMove() { ui->CheckBox2->setToolTip(RollHint); }
+void TFrame7::CheckBox2MouseMove()
+{
+    ui->CheckBox2->setToolTip(RollHint);
+}
 
-void TFrame7::CheckBox3MouseMove() { ui->CheckBox3->setToolTip(ModelHint); }
+void TFrame7::CheckBox3MouseMove()
+{
+    ui->CheckBox3->setToolTip(ModelHint);
+}
 
 bool TFrame7::eventFilter(QObject *watched, QEvent *event)
 {
@@ -151,13 +167,10 @@ bool TFrame7::eventFilter(QObject *watched, QEvent *event)
 
 void TFrame7::CheckBox1Click()
 {
-    const bool shown = ui->CheckBox1->isChecked();
-    for (QWidget *control : {static_cast<QWidget *>(ui->Label4), static_cast<QWidget *>(ui->Label6),
-                             static_cast<QWidget *>(ui->Label7), static_cast<QWidget *>(ui->Label8),
-                             static_cast<QWidget *>(ui->Edit1), static_cast<QWidget *>(ui->Edit2),
-                             static_cast<QWidget *>(ui->Edit3), static_cast<QWidget *>(ui->Edit4),
-                             static_cast<QWidget *>(ui->Button4), static_cast<QWidget *>(ui->Button5)})
-        control->setVisible(shown);
+    const QList<QWidget *> connectionControls = { ui->Label4, ui->Label6, ui->Label7, ui->Label8, ui->Edit1,
+        ui->Edit2, ui->Edit3, ui->Edit4, ui->Button4, ui->Button5 };
+    for (QWidget *control : connectionControls)
+        control->setVisible(ui->CheckBox1->isChecked());
 }
 
 void TFrame7::Button6Click()
@@ -181,8 +194,7 @@ void TFrame7::Button1Click()
     const int index = chosenFormat();
     if (index < 0)
         return;
-    settings::prepareSample(mainReport(), mainDataSet(), index,
-                            settings::PreviewSampleCode);
+    settings::prepareSample(mainReport(), mainDataSet(), index, settings::PreviewSampleCode);
     mainReport().ShowReport(true);
 }
 
@@ -196,8 +208,7 @@ void TFrame7::Button2Click()
         platform::messages().showMessage(QStringLiteral("Выберите принтер"));
         return;
     }
-    settings::prepareSample(mainReport(), mainDataSet(), index,
-                            settings::TestPrintSampleCode);
+    settings::prepareSample(mainReport(), mainDataSet(), index, settings::TestPrintSampleCode);
     printing::prepareAndPrint(mainReport(), printer);
 }
 
@@ -235,10 +246,10 @@ void TFrame7::Button3Click()
     writeBase64(keys::LabelsPerRoll, ui->Edit5->text());
     writeBase64(keys::PauseMinutes, ui->Edit6->text());
     const bool treeShown = !ui->CHGGTV->isHidden();
-    config.writeString(keys::Section, keys::GroupCodes,
-                       treeShown ? checkedGroupCodes() : QStringLiteral("-"));
-    config.writeString(keys::Section, keys::GroupTreeShown,
-                       treeShown ? QStringLiteral("1") : QStringLiteral("0"));
+    config.writeString(
+        keys::Section, keys::GroupCodes, treeShown ? checkedGroupCodes() : QStringLiteral("-"));
+    config.writeString(
+        keys::Section, keys::GroupTreeShown, treeShown ? QStringLiteral("1") : QStringLiteral("0"));
 
     if (!passwordKept)
         platform::messages().showMessage(NoPasswordStore);

@@ -1,0 +1,165 @@
+#include "SettingsFixture.h"
+
+#include <QPrinterInfo>
+
+#include <optional>
+
+namespace {
+
+using SettingsOpener = SettingsFixture;
+
+struct OpenerCase {
+    const char *name;
+    std::optional<QByteArray> file; // no config.ini when empty
+    int format;
+    QString label3;
+    QStringList edits; // Edit1 to Edit6
+    bool roll, microinvest, model;
+    bool treeShown;
+    QString label12;
+};
+
+QStringList itemsOf(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+} // namespace
+
+TEST_F(SettingsOpener, FillsTheScreenFromWhatTheFileHolds)
+{
+    const OpenerCase cases[] = {
+        { "no file", std::nullopt, -1, "Label3", { "", "", "", "", "0", "0" }, false, false, false, false,
+            "Label12" },
+        { "no keys", QByteArray("[settings]\r\n"), -1, "", { "", "", "", "", "", "" }, false, false, false,
+            false, "Label12" },
+        { "no format chosen; switches 2, yes and 0x10",
+            QByteArray("[settings]\r\nLableFromat=LTE=\r\nLableFromat8=2\r\nLableFromat2=yes\r\n"
+                       "LableFromat11=0x10\r\n"),
+            -1, "", { "", "", "", "", "", "" }, true, false, true, false, "Label12" },
+        { "every key",
+            QByteArray("[settings]\r\nLableFromat=Ng==\r\nLableFromat1=TGFiZWwgcHJpbnRlcg==\r\n"
+                       "LableFromat2=1\r\nLableFromat8=0\r\nLableFromat11=0\r\nLableFromat4=c3J2XFNRTA==\r\n"
+                       "LableFromat5=c2E=\r\nLableFromat6=b2xk\r\nLableFromat7=c2hvcA==\r\n"
+                       "LableFromat9=NQ==\r\nLableFromat10=5\r\nLableFromat12=-\r\nLableFromat13=0\r\n"),
+            6, "Label printer", { "srv\\SQL", "sa", "old", "shop", "5", "" }, false, true, false, false,
+            "Label12" },
+        { "group tree kept with the exchange off",
+            QByteArray("[settings]\r\nLableFromat=Nw==\r\nLableFromat12=001,007\r\nLableFromat13=1\r\n"), 7,
+            "", { "", "", "", "", "", "" }, false, false, false, true, "001,007" },
+        { "format out of range", QByteArray("[settings]\r\nLableFromat=OA==\r\nLableFromat13=2\r\n"), -1, "",
+            { "", "", "", "", "", "" }, false, false, false, false, "Label12" },
+    };
+    const QStringList formats
+        = { "Этикетка 30\u044520", "Этикетка 40\u044525", "Этикетка 40\u044530", "Этикетка 58\u044540",
+              "Этикетка 58\u044560", "Этикетка 58\u0445100", "Этикетка 58\u044530", "Формат \u04104" };
+    for (const OpenerCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder.file("config.ini"));
+        if (c.file)
+            writeConfig(*c.file);
+        ASSERT_NE(openSettings(), nullptr);
+        Ui::TFrame7 &form = ui();
+
+        EXPECT_EQ(itemsOf(form.ComboBox1), formats);
+        EXPECT_EQ(form.ComboBox1->currentIndex(), c.format);
+        EXPECT_EQ(itemsOf(form.ComboBox2), QPrinterInfo::availablePrinterNames());
+        EXPECT_EQ(form.ComboBox2->currentIndex(), -1);
+        EXPECT_EQ(form.Label3->text(), c.label3);
+        const QLineEdit *edits[] = { form.Edit1, form.Edit2, form.Edit3, form.Edit4, form.Edit5, form.Edit6 };
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(edits[i]->text(), c.edits[i]) << "Edit" << i + 1;
+        EXPECT_EQ(form.CheckBox2->isChecked(), c.roll);
+        EXPECT_EQ(form.Edit5->isEnabled(), c.roll);
+        EXPECT_EQ(form.Edit6->isEnabled(), c.roll);
+        EXPECT_EQ(form.CheckBox1->isChecked(), c.microinvest);
+        EXPECT_EQ(form.CheckBox3->isChecked(), c.model);
+        const QList<QWidget *> connectionControls = { form.Label4, form.Edit1, form.Label6, form.Edit2,
+            form.Label7, form.Edit3, form.Label8, form.Edit4, form.Button4, form.Button5 };
+        for (const QWidget *control : connectionControls)
+            EXPECT_EQ(control->isVisible(), c.microinvest) << control->objectName().toStdString();
+        EXPECT_FALSE(form.Button6->isVisible());
+        EXPECT_EQ(form.Label11->isVisible(), c.treeShown);
+        EXPECT_EQ(form.CHGGTV->isVisible(), c.treeShown);
+        EXPECT_EQ(form.CHGGTV->Items().count(), 0);
+        EXPECT_EQ(form.Label12->text(), c.label12);
+        EXPECT_FALSE(form.Label3->isVisible());
+        EXPECT_FALSE(form.Label12->isVisible());
+        EXPECT_TRUE(services.shown.isEmpty()) << services.shown.join(" | ").toStdString();
+    }
+}
+
+TEST_F(SettingsOpener, SelectsTheSavedPrinterOnlyWhenItIsInstalled)
+{
+    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    ASSERT_FALSE(printers.isEmpty()) << "no printer: start CUPS with scripts/start-cups.sh";
+    const QString last = printers.back();
+    writeConfig("[settings]\r\nLableFromat1=" + last.toLatin1().toBase64() + "\r\n");
+    openSettings();
+    EXPECT_EQ(ui().ComboBox2->currentIndex(), int(printers.size()) - 1);
+    EXPECT_EQ(ui().ComboBox2->currentText(), last);
+
+    // Names are compared exactly.
+    writeConfig("[settings]\r\nLableFromat1=" + (last + " ").toLatin1().toBase64() + "\r\n");
+    openSettings();
+    EXPECT_EQ(ui().Label3->text(), last + " ");
+    EXPECT_EQ(ui().ComboBox2->currentIndex(), -1);
+}
+
+TEST_F(SettingsOpener, AStoredFormatThatIsNoNumberStopsTheOpenerInTheErrorBox)
+{
+    writeConfig("[settings]\r\nLableFromat=YWJj\r\nLableFromat1=UERG\r\nLableFromat8=1\r\n"
+                "LableFromat12=001\r\nLableFromat13=1\r\n");
+    ASSERT_NE(openSettings(), nullptr);
+    EXPECT_EQ(services.errorsShown, QStringList({ "'abc' is not a valid integer value" }));
+    // What came before the format is on the screen; nothing after it.
+    EXPECT_TRUE(ui().CheckBox2->isChecked());
+    EXPECT_TRUE(ui().Edit5->isEnabled());
+    EXPECT_EQ(ui().ComboBox1->currentIndex(), -1);
+    EXPECT_EQ(ui().Label3->text(), "Label3");
+    EXPECT_EQ(ui().ComboBox2->count(), 0);
+    EXPECT_FALSE(ui().CHGGTV->isVisible());
+    EXPECT_EQ(ui().Label12->text(), "Label12");
+}
+
+TEST_F(SettingsOpener, RollFieldsFollowTheirBoxAndTheExchangeSwitchShowsItsFields)
+{
+    writeConfig("[settings]\r\nLableFromat8=1\r\nLableFromat13=1\r\n");
+    openSettings();
+    Ui::TFrame7 &form = ui();
+    EXPECT_TRUE(form.Edit5->isEnabled());
+    form.CheckBox2->click();
+    EXPECT_FALSE(form.CheckBox2->isChecked());
+    EXPECT_FALSE(form.Edit5->isEnabled());
+    EXPECT_FALSE(form.Edit6->isEnabled());
+    form.CheckBox2->click();
+    EXPECT_TRUE(form.Edit5->isEnabled());
+    EXPECT_TRUE(form.Edit6->isEnabled());
+
+    form.CheckBox1->click();
+    EXPECT_TRUE(form.Edit3->isVisible());
+    EXPECT_TRUE(form.Button5->isVisible());
+    EXPECT_EQ(form.Edit3->echoMode(), QLineEdit::Password);
+    form.CheckBox1->click();
+    EXPECT_FALSE(form.Edit3->isVisible());
+    EXPECT_FALSE(form.Button4->isVisible());
+    // The tree and its notice are not the switch's.
+    EXPECT_TRUE(form.CHGGTV->isVisible());
+    EXPECT_TRUE(form.Label11->isVisible());
+}
+
+TEST_F(SettingsOpener, HintsShowOnceThePointerHasBeenOverTheirBox)
+{
+    openSettings();
+    Ui::TFrame7 &form = ui();
+    EXPECT_TRUE(form.CheckBox2->toolTip().isEmpty());
+    EXPECT_TRUE(form.CheckBox3->toolTip().isEmpty());
+    mouse::move(form.CheckBox2);
+    EXPECT_EQ(form.CheckBox2->toolTip(), "Печатать не больше чем задано в настройке");
+    EXPECT_TRUE(form.CheckBox3->toolTip().isEmpty());
+    mouse::move(form.CheckBox3);
+    EXPECT_EQ(form.CheckBox3->toolTip(), "Печатать взамен номера модель на этикетках 40*30 и 40*25");
+}
