@@ -23,8 +23,8 @@ bool sameValueName(const QString &a, const QString &b)
     return true;
 }
 
-void serveA4Label(report::TfrxReport &report, const report::TfrxUserDataSet &dataSet,
-                  const QString &VarName, QVariant &Value)
+void serveA4Label(report::TfrxReport &report, const report::TfrxUserDataSet &dataSet, const QString &VarName,
+    QVariant &Value)
 {
     // Outside the sheet's walk no record is current; an old record must not reach a label.
     if (!dataSet.isWalking())

@@ -30,8 +30,8 @@ void frxReport1GetValue(const QString &VarName, QVariant &Value);
 // answers "Модель:" and "Размер:" and sets Barcode2D1, Memo4 and Memo3 from the current
 // record; it throws platform::Error when one of them is missing or of another kind, or when
 // the record is past the end of arr. Outside a walk it changes nothing.
-void serveA4Label(report::TfrxReport &report, const report::TfrxUserDataSet &dataSet,
-                  const QString &VarName, QVariant &Value);
+void serveA4Label(report::TfrxReport &report, const report::TfrxUserDataSet &dataSet, const QString &VarName,
+    QVariant &Value);
 
 // Name comparison of the value handler: only Latin a-z fold to upper case.
 bool sameValueName(const QString &a, const QString &b);

@@ -13,8 +13,8 @@ namespace printing {
 
 LabelRow labelRowFromGrid(const common::StringGrid &grid, int j)
 {
-    return LabelRow{grid.cell(0, j),  grid.cell(1, j),  grid.cell(2, j),
-                    grid.cell(3, j),  grid.cell(10, j), grid.cell(11, j)};
+    return LabelRow { grid.cell(0, j), grid.cell(1, j), grid.cell(2, j), grid.cell(3, j), grid.cell(10, j),
+        grid.cell(11, j) };
 }
 
 QString sizeText(const LabelRow &row, const QString &Label6)
@@ -24,13 +24,19 @@ QString sizeText(const LabelRow &row, const QString &Label6)
     return QStringLiteral("Размер: ") + row.S;
 }
 
-QString identificationCode(const QString &C) { return C.left(31); }
+QString identificationCode(const QString &C)
+{
+    return C.left(31);
+}
 
-QString labelNumberText(const QString &N) { return QStringLiteral("№ этикетки: ") + N; }
+QString labelNumberText(const QString &N)
+{
+    return QStringLiteral("№ этикетки: ") + N;
+}
 
 A4Record a4Record(const LabelRow &row, const QString &Label6)
 {
-    return A4Record{row.M, sizeText(row, Label6), row.C, labelNumberText(row.N)};
+    return A4Record { row.M, sizeText(row, Label6), row.C, labelNumberText(row.N) };
 }
 
 int formatIndex(const QString &F)
@@ -44,10 +50,14 @@ QString templateFileName(int index)
 {
     // Indexes 4 and 5 are written with the Cyrillic х, the others with the Latin x.
     static const QString names[] = {
-        QStringLiteral("label/Barcodelable30x20.fr3"),  QStringLiteral("label/Barcodelable40x25.fr3"),
-        QStringLiteral("label/Barcodelable40x30.fr3"),  QStringLiteral("label/Barcodelable58x40.fr3"),
-        QStringLiteral("label/Barcodelable58х60.fr3"),  QStringLiteral("label/Barcodelable58х100.fr3"),
-        QStringLiteral("label/Barcodelable58x30.fr3"),  QStringLiteral("label/BarcodelableA4.fr3"),
+        QStringLiteral("label/Barcodelable30x20.fr3"),
+        QStringLiteral("label/Barcodelable40x25.fr3"),
+        QStringLiteral("label/Barcodelable40x30.fr3"),
+        QStringLiteral("label/Barcodelable58x40.fr3"),
+        QStringLiteral("label/Barcodelable58х60.fr3"),
+        QStringLiteral("label/Barcodelable58х100.fr3"),
+        QStringLiteral("label/Barcodelable58x30.fr3"),
+        QStringLiteral("label/BarcodelableA4.fr3"),
     };
     return index >= 0 && index < int(std::size(names)) ? names[index] : QString();
 }
@@ -139,8 +149,7 @@ void prepareAndPrint(report::TfrxReport &report, const QString &printerName)
     report.Print();
 }
 
-void produceLabel(report::TfrxReport &report, const LabelRow &row, const LabelSettings &settings,
-                  int index)
+void produceLabel(report::TfrxReport &report, const LabelRow &row, const LabelSettings &settings, int index)
 {
     if (settings.F != QLatin1String("7")) {
         fillLabel(report, row, settings);

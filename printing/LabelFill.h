@@ -33,9 +33,9 @@ LabelRow labelRowFromGrid(const common::StringGrid &grid, int j);
 
 // The printing screen's hidden fields that the fill and Print read, as their texts.
 struct LabelSettings {
-    QString F;       // Label3: label format index "0".."7"; any other text selects no format
-    QString Label4;  // printer name
-    QString Label6;  // "1": goods name and code in place of the size
+    QString F; // Label3: label format index "0".."7"; any other text selects no format
+    QString Label4; // printer name
+    QString Label6; // "1": goods name and code in place of the size
     QString Label10; // "1": the model in front of the label number on formats "1" and "2"
 };
 
@@ -73,7 +73,6 @@ void prepareAndPrint(report::TfrxReport &report, const QString &printerName);
 
 // The guarded part of Print before the grid cell: for F other than "7" the fill and the
 // print on Label4; for "7" record `index` of arr (which must exist). Throws on failure.
-void produceLabel(report::TfrxReport &report, const LabelRow &row, const LabelSettings &settings,
-                  int index);
+void produceLabel(report::TfrxReport &report, const LabelRow &row, const LabelSettings &settings, int index);
 
 } // namespace printing

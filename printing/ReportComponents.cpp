@@ -7,10 +7,13 @@ namespace printing {
 namespace {
 
 // Character heights of the designer's fonts, given in screen pixels (96 per inch).
-double pointsOfPixels(double pixels) { return pixels * 72.0 / 96.0; }
+double pointsOfPixels(double pixels)
+{
+    return pixels * 72.0 / 96.0;
+}
 
-std::unique_ptr<report::TfrxMemoView> rotatedMemo(const QString &name, const QRectF &bounds,
-                                                  double fontPixels)
+std::unique_ptr<report::TfrxMemoView> rotatedMemo(
+    const QString &name, const QRectF &bounds, double fontPixels)
 {
     auto memo = std::make_unique<report::TfrxMemoView>();
     memo->setName(name);

@@ -58,7 +58,10 @@ int fixedDataLength(const QByteArray &ai)
     return 0;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 platform::Error notGs1(const QByteArray &piece)
 {
@@ -120,8 +123,8 @@ DataMatrixSymbol encodeDataMatrix(const QByteArray &data, bool gs1)
     symbol->symbology = BARCODE_DATAMATRIX;
     symbol->input_mode = gs1 ? (GS1_MODE | GS1NOCHECK_MODE) : DATA_MODE;
     symbol->option_3 = DM_SQUARE;
-    const int rc = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char *>(input.constData()),
-                                   int(input.size()));
+    const int rc = ZBarcode_Encode(
+        symbol.get(), reinterpret_cast<const unsigned char *>(input.constData()), int(input.size()));
     if (rc >= ZINT_ERROR)
         throw platform::Error(QStringLiteral("DataMatrix: %1").arg(QString::fromLatin1(symbol->errtxt)));
 

@@ -32,14 +32,14 @@ void PreparedPage::render(QPainter &painter, const DeviceFrame &frame) const
 QImage PreparedPage::toImage(double dpi) const
 {
     const QSize size(int(std::ceil(paperSizeMm.width() * dpi / 25.4 - 1e-6)),
-                     int(std::ceil(paperSizeMm.height() * dpi / 25.4 - 1e-6)));
+        int(std::ceil(paperSizeMm.height() * dpi / 25.4 - 1e-6)));
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     const int dotsPerMeter = int(std::lround(dpi / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     QPainter painter(&image);
-    render(painter, DeviceFrame{dpi, dpi, QPointF()});
+    render(painter, DeviceFrame { dpi, dpi, QPointF() });
     return image;
 }
 

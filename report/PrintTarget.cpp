@@ -27,12 +27,15 @@ PrintTarget &realTarget()
 QPageLayout pageLayout(const QSizeF &paperMm)
 {
     return QPageLayout(QPageSize(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 } // namespace
 
-PrintTarget &printTarget() { return *installed(); }
+PrintTarget &printTarget()
+{
+    return *installed();
+}
 
 PrintTarget *installPrintTarget(PrintTarget *target)
 {
@@ -47,8 +50,7 @@ QString printerNotInstalledMessage(const QString &printerName)
     return QStringLiteral("Принтер \"%1\" не установлен").arg(printerName);
 }
 
-void PrinterTarget::print(const PreparedPages &pages, const QString &printerName,
-                          const QString &jobTitle)
+void PrinterTarget::print(const PreparedPages &pages, const QString &printerName, const QString &jobTitle)
 {
     // QPrinter would quietly fall back to a PDF without a file for an unknown name.
     const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
@@ -68,7 +70,8 @@ void printOnPrinter(QPrinter &printer, const PreparedPages &pages, const QString
 
     QPainter painter;
     if (!painter.begin(&printer))
-        throw platform::Error(QStringLiteral("Печать на принтере \"%1\" не начата").arg(printer.printerName()));
+        throw platform::Error(
+            QStringLiteral("Печать на принтере \"%1\" не начата").arg(printer.printerName()));
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0) {
             printer.setPageLayout(pageLayout(pages[i].paperSizeMm));
@@ -79,10 +82,11 @@ void printOnPrinter(QPrinter &printer, const PreparedPages &pages, const QString
         }
         const double dpiX = printer.logicalDpiX();
         const double dpiY = printer.logicalDpiY();
-        pages[i].render(painter, DeviceFrame{dpiX, dpiY, QPointF()});
+        pages[i].render(painter, DeviceFrame { dpiX, dpiY, QPointF() });
     }
     if (!painter.end())
-        throw platform::Error(QStringLiteral("Печать на принтере \"%1\" не завершена").arg(printer.printerName()));
+        throw platform::Error(
+            QStringLiteral("Печать на принтере \"%1\" не завершена").arg(printer.printerName()));
 }
 
 } // namespace report

@@ -15,9 +15,7 @@ public:
     virtual ~PrintTarget() = default;
     // Prints all pages as one job. Throws platform::Error when the printer is not
     // installed or the job cannot be started; there is no fallback to another printer.
-    virtual void print(const PreparedPages &pages, const QString &printerName,
-                       const QString &jobTitle)
-        = 0;
+    virtual void print(const PreparedPages &pages, const QString &printerName, const QString &jobTitle) = 0;
 };
 
 // The target in force: the real printer unless a test installed another.
@@ -28,8 +26,7 @@ PrintTarget *installPrintTarget(PrintTarget *target);
 // Prints on a printer by name through QPrinter, each page at the printer's resolution.
 class PrinterTarget final : public PrintTarget {
 public:
-    void print(const PreparedPages &pages, const QString &printerName,
-               const QString &jobTitle) override;
+    void print(const PreparedPages &pages, const QString &printerName, const QString &jobTitle) override;
 };
 
 // Draws the pages on an opened-for-use printer, each page at its own paper size, as one

@@ -17,10 +17,13 @@ RecordingPrintTarget::RecordingPrintTarget(double dotsPerInch)
 {
 }
 
-RecordingPrintTarget::~RecordingPrintTarget() { installPrintTarget(m_previous); }
+RecordingPrintTarget::~RecordingPrintTarget()
+{
+    installPrintTarget(m_previous);
+}
 
-void RecordingPrintTarget::print(const PreparedPages &pages, const QString &printerName,
-                                 const QString &jobTitle)
+void RecordingPrintTarget::print(
+    const PreparedPages &pages, const QString &printerName, const QString &jobTitle)
 {
     ++m_attempts;
     if (!installedPrinters.isEmpty() && !installedPrinters.contains(printerName))
@@ -28,7 +31,7 @@ void RecordingPrintTarget::print(const PreparedPages &pages, const QString &prin
     if (m_attempts == failAtJob)
         throw platform::Error(QStringLiteral("Сбой принтера \"%1\"").arg(printerName));
 
-    RecordedJob job{printerName, jobTitle, {}};
+    RecordedJob job { printerName, jobTitle, {} };
     for (const PreparedPage &page : pages) {
         RecordedPage recorded;
         recorded.paperSizeMm = page.paperSizeMm;
@@ -36,9 +39,9 @@ void RecordingPrintTarget::print(const PreparedPages &pages, const QString &prin
             recorded.image = page.toImage(dpi);
         for (const auto &object : page.objects) {
             if (const auto *memo = dynamic_cast<const TfrxMemoView *>(object.get()))
-                recorded.texts.append({memo->name(), memo->text()});
+                recorded.texts.append({ memo->name(), memo->text() });
             else if (const auto *barcode = dynamic_cast<const TfrxBarcode2DView *>(object.get()))
-                recorded.texts.append({barcode->name(), barcode->text()});
+                recorded.texts.append({ barcode->name(), barcode->text() });
         }
         job.pages << recorded;
     }

@@ -11,8 +11,8 @@ namespace report {
 
 struct RecordedPage {
     QSizeF paperSizeMm;
-    QImage image;                          // rendered at the target's dpi (when asked for)
-    QList<QPair<QString, QString>> texts;  // name and text of every text and barcode object
+    QImage image; // rendered at the target's dpi (when asked for)
+    QList<QPair<QString, QString>> texts; // name and text of every text and barcode object
 
     // The text of the first object of that name, or a null string.
     QString text(const QString &name) const;
@@ -41,8 +41,7 @@ public:
     bool renderImages = true;
     double dpi;
 
-    void print(const PreparedPages &pages, const QString &printerName,
-               const QString &jobTitle) override;
+    void print(const PreparedPages &pages, const QString &printerName, const QString &jobTitle) override;
 
 private:
     int m_attempts = 0;

@@ -24,7 +24,7 @@ int TfrxUserDataSet::recordCount() const
     return RangeEnd == reCount ? std::max(0, RangeEndCount) : 0;
 }
 
-TfrxReport::TfrxReport(QObject *parent) : QObject(parent) {}
+TfrxReport::TfrxReport(QObject *parent) : QObject(parent) { }
 
 TfrxReport::~TfrxReport() = default;
 
@@ -144,10 +144,12 @@ void TfrxReport::prepareBand(const TfrxReportPage &page)
         throw platform::Error(QStringLiteral("Неизвестный набор данных \"%1\"").arg(band.dataSetName));
     const QRectF area = page.printableAreaMm();
     const QSizeF cell = band.cellSizeMm;
-    const int rows = int(std::floor((area.height() - band.topMm + band.rowGapMm) / (cell.height() + band.rowGapMm) + 1e-9));
+    const int rows = int(
+        std::floor((area.height() - band.topMm + band.rowGapMm) / (cell.height() + band.rowGapMm) + 1e-9));
     const int perPage = rows * band.columns;
     if (rows < 1)
-        throw platform::Error(QStringLiteral("Полоса данных \"%1\" не помещается на странице").arg(band.name));
+        throw platform::Error(
+            QStringLiteral("Полоса данных \"%1\" не помещается на странице").arg(band.name));
 
     newSheet(page);
     const int count = set->recordCount();
@@ -157,7 +159,7 @@ void TfrxReport::prepareBand(const TfrxReportPage &page)
             newSheet(page);
         const int k = i % perPage;
         const QPointF offset(area.left() + (k % band.columns) * (cell.width() + band.columnGapMm),
-                             area.top() + band.topMm + (k / band.columns) * (cell.height() + band.rowGapMm));
+            area.top() + band.topMm + (k / band.columns) * (cell.height() + band.rowGapMm));
         set->m_recNo = i;
         takeObjects(band.objects, offset);
     }
@@ -197,10 +199,10 @@ void TfrxReport::takeObjects(const ViewList &objects, const QPointF &offsetMm)
     // still change the objects of this cell.
     QHash<QString, QString> values;
     for (const auto &object : objects)
-        if (const auto *memo = dynamic_cast<const TfrxMemoView *>(object.get()); memo && memo->allowExpressions)
-            forEachName(memo->text(), [&](const QString &name, qsizetype, qsizetype) {
-                values.insert(name, valueOf(name));
-            });
+        if (const auto *memo = dynamic_cast<const TfrxMemoView *>(object.get());
+            memo && memo->allowExpressions)
+            forEachName(memo->text(),
+                [&](const QString &name, qsizetype, qsizetype) { values.insert(name, valueOf(name)); });
 
     PreparedPage &sheet = m_prepared.back();
     for (const auto &object : objects) {

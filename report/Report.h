@@ -18,7 +18,7 @@
 namespace report {
 
 enum TfrxRangeEnd {
-    reAll,   // the set has no end event of its own here: it walks no record
+    reAll, // the set has no end event of its own here: it walks no record
     reCount, // walks RangeEndCount records
 };
 

@@ -39,26 +39,16 @@ public:
 
     double number(const QString &name, double fallback)
     {
-        const QString value = text(name);
-        if (value.isNull())
-            return fallback;
-        bool ok = false;
-        const double n = value.toDouble(&ok);
-        if (!ok || n < 0)
-            throw badTemplate(m_xml, QStringLiteral("\"%1\" не число: %2").arg(name, value));
-        return n;
+        return parsed<double>(
+            name, fallback, [](const QString &v, bool *ok) { return v.toDouble(ok); },
+            QStringLiteral("число"));
     }
 
     int integer(const QString &name, int fallback)
     {
-        const QString value = text(name);
-        if (value.isNull())
-            return fallback;
-        bool ok = false;
-        const int n = value.toInt(&ok);
-        if (!ok || n < 0)
-            throw badTemplate(m_xml, QStringLiteral("\"%1\" не целое число: %2").arg(name, value));
-        return n;
+        return parsed<int>(
+            name, fallback, [](const QString &v, bool *ok) { return v.toInt(ok); },
+            QStringLiteral("целое число"));
     }
 
     bool flag(const QString &name, bool fallback)
@@ -74,8 +64,7 @@ public:
     }
 
     // Maps a keyword to a value; an unknown keyword is an error.
-    template <typename T>
-    T choice(const QString &name, T fallback, const std::map<QString, T> &choices)
+    template <typename T> T choice(const QString &name, T fallback, const std::map<QString, T> &choices)
     {
         const QString value = text(name);
         if (value.isNull())
@@ -97,10 +86,25 @@ public:
         return c;
     }
 
+    // A value that is not negative, read by `parse`.
+    template <typename T, typename Parse>
+    T parsed(const QString &name, T fallback, Parse parse, const QString &what)
+    {
+        const QString value = text(name);
+        if (value.isNull())
+            return fallback;
+        bool ok = false;
+        const T n = parse(value, &ok);
+        if (!ok || n < 0)
+            throw badTemplate(m_xml, QStringLiteral("\"%1\" не %2: %3").arg(name, what, value));
+        return n;
+    }
+
     void finish() const
     {
         if (!m_values.empty())
-            throw badTemplate(m_xml, QStringLiteral("неизвестный атрибут \"%1\"").arg(m_values.begin()->first));
+            throw badTemplate(
+                m_xml, QStringLiteral("неизвестный атрибут \"%1\"").arg(m_values.begin()->first));
     }
 
 private:
@@ -110,7 +114,7 @@ private:
 
 class Parser {
 public:
-    explicit Parser(const QByteArray &bytes) : m_xml(bytes) {}
+    explicit Parser(const QByteArray &bytes) : m_xml(bytes) { }
 
     ReportFileContent parse()
     {
@@ -146,12 +150,11 @@ private:
         auto page = std::make_unique<TfrxReportPage>();
         Attributes a(m_xml);
         page->name = a.text(QStringLiteral("name"));
-        page->paperSizeMm = QSizeF(a.number(QStringLiteral("width"), 210),
-                                   a.number(QStringLiteral("height"), 297));
-        page->marginsMm = QMarginsF(a.number(QStringLiteral("marginLeft"), 0),
-                                    a.number(QStringLiteral("marginTop"), 0),
-                                    a.number(QStringLiteral("marginRight"), 0),
-                                    a.number(QStringLiteral("marginBottom"), 0));
+        page->paperSizeMm
+            = QSizeF(a.number(QStringLiteral("width"), 210), a.number(QStringLiteral("height"), 297));
+        page->marginsMm
+            = QMarginsF(a.number(QStringLiteral("marginLeft"), 0), a.number(QStringLiteral("marginTop"), 0),
+                a.number(QStringLiteral("marginRight"), 0), a.number(QStringLiteral("marginBottom"), 0));
         a.finish();
         if (page->paperSizeMm.isEmpty() || page->printableAreaMm().isEmpty())
             throw fail(QStringLiteral("страница без печатной области"));
@@ -173,7 +176,8 @@ private:
         Attributes a(m_xml);
         band->name = a.text(QStringLiteral("name"));
         band->dataSetName = a.text(QStringLiteral("dataSet"));
-        band->cellSizeMm = QSizeF(a.number(QStringLiteral("width"), 0), a.number(QStringLiteral("height"), 0));
+        band->cellSizeMm
+            = QSizeF(a.number(QStringLiteral("width"), 0), a.number(QStringLiteral("height"), 0));
         band->topMm = a.number(QStringLiteral("top"), 0);
         band->columns = a.integer(QStringLiteral("columns"), 1);
         band->columnGapMm = a.number(QStringLiteral("columnGap"), 0);
@@ -203,7 +207,7 @@ private:
             throw unknownElement();
         view->setName(a.text(QStringLiteral("name")));
         view->setBounds(QRectF(a.number(QStringLiteral("left"), 0), a.number(QStringLiteral("top"), 0),
-                               a.number(QStringLiteral("width"), 0), a.number(QStringLiteral("height"), 0)));
+            a.number(QStringLiteral("width"), 0), a.number(QStringLiteral("height"), 0)));
         a.finish();
         const QString content = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (m_xml.hasError())
@@ -219,18 +223,16 @@ private:
         memo->fontSizePt = a.number(QStringLiteral("size"), memo->fontSizePt);
         memo->bold = a.flag(QStringLiteral("bold"), false);
         memo->rotation = a.choice<int>(QStringLiteral("rotation"), 0,
-                                       {{QStringLiteral("0"), 0}, {QStringLiteral("90"), 90},
-                                        {QStringLiteral("180"), 180}, {QStringLiteral("270"), 270}});
+            { { QStringLiteral("0"), 0 }, { QStringLiteral("90"), 90 }, { QStringLiteral("180"), 180 },
+                { QStringLiteral("270"), 270 } });
         using H = TfrxMemoView::HAlign;
         memo->hAlign = a.choice<H>(QStringLiteral("align"), H::Left,
-                                   {{QStringLiteral("left"), H::Left},
-                                    {QStringLiteral("center"), H::Center},
-                                    {QStringLiteral("right"), H::Right}});
+            { { QStringLiteral("left"), H::Left }, { QStringLiteral("center"), H::Center },
+                { QStringLiteral("right"), H::Right } });
         using V = TfrxMemoView::VAlign;
         memo->vAlign = a.choice<V>(QStringLiteral("valign"), V::Top,
-                                   {{QStringLiteral("top"), V::Top},
-                                    {QStringLiteral("center"), V::Center},
-                                    {QStringLiteral("bottom"), V::Bottom}});
+            { { QStringLiteral("top"), V::Top }, { QStringLiteral("center"), V::Center },
+                { QStringLiteral("bottom"), V::Bottom } });
         memo->wordWrap = a.flag(QStringLiteral("wrap"), true);
         memo->bordered = a.flag(QStringLiteral("frame"), false);
         memo->allowExpressions = a.flag(QStringLiteral("expressions"), true);
@@ -275,7 +277,10 @@ private:
 
 } // namespace
 
-ReportFileContent parseReportFile(const QByteArray &xml) { return Parser(xml).parse(); }
+ReportFileContent parseReportFile(const QByteArray &xml)
+{
+    return Parser(xml).parse();
+}
 
 QString passwordHash(const QString &password, const QString &salt)
 {

@@ -9,15 +9,14 @@ namespace report {
 
 QRectF DeviceFrame::toDevice(const QRectF &mm) const
 {
-    return QRectF(xPx(mm.left()), yPx(mm.top()), mm.width() * dpiX / 25.4,
-                  mm.height() * dpiY / 25.4);
+    return QRectF(xPx(mm.left()), yPx(mm.top()), mm.width() * dpiX / 25.4, mm.height() * dpiY / 25.4);
 }
 
 QRectF TfrxReportPage::printableAreaMm() const
 {
     return QRectF(marginsMm.left(), marginsMm.top(),
-                  paperSizeMm.width() - marginsMm.left() - marginsMm.right(),
-                  paperSizeMm.height() - marginsMm.top() - marginsMm.bottom());
+        paperSizeMm.width() - marginsMm.left() - marginsMm.right(),
+        paperSizeMm.height() - marginsMm.top() - marginsMm.bottom());
 }
 
 std::unique_ptr<TfrxView> TfrxMemoView::clone() const

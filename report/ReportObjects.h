@@ -124,20 +124,20 @@ class TfrxDataBand {
 public:
     QString name;
     QString dataSetName;
-    QSizeF cellSizeMm;      // one label
-    double topMm = 0;       // first row, from the top of the printable area
+    QSizeF cellSizeMm; // one label
+    double topMm = 0; // first row, from the top of the printable area
     int columns = 1;
     double columnGapMm = 0;
     double rowGapMm = 0;
-    ViewList objects;       // bounds relative to the cell
+    ViewList objects; // bounds relative to the cell
 };
 
 class TfrxReportPage {
 public:
     QString name;
-    QSizeF paperSizeMm{210, 297};
-    QMarginsF marginsMm{10, 10, 10, 10};
-    ViewList objects;       // drawn once on every sheet of the page
+    QSizeF paperSizeMm { 210, 297 };
+    QMarginsF marginsMm { 10, 10, 10, 10 };
+    ViewList objects; // drawn once on every sheet of the page
     std::unique_ptr<TfrxDataBand> band; // at most one; none on a single label
 
     QRectF printableAreaMm() const;

@@ -14,9 +14,13 @@ QString markCode(int i)
 {
     QString tail;
     for (int k = 0; k < 85; ++k)
-        tail += QLatin1Char("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="[(k * 7 + i) % 65]);
+        tail += QLatin1Char(
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="[(k * 7 + i) % 65]);
     return QStringLiteral("0104601234567893") + QStringLiteral("21") + QString::number(1000000000000LL + i)
-        + QStringLiteral("\x1d" "91EE07\x1d" "92") + tail;
+        + QStringLiteral("\x1d"
+                         "91EE07\x1d"
+                         "92")
+        + tail;
 }
 
 void FillPrepareRenderLabel58x40(benchmark::State &state)
@@ -29,12 +33,12 @@ void FillPrepareRenderLabel58x40(benchmark::State &state)
         state.SkipWithError("template Barcodelable58x40.fr3 not found");
         return;
     }
-    const printing::LabelSettings settings{QStringLiteral("3"), QStringLiteral("PDF"), QStringLiteral("0"),
-                                           QStringLiteral("0")};
+    const printing::LabelSettings settings { QStringLiteral("3"), QStringLiteral("PDF"), QStringLiteral("0"),
+        QStringLiteral("0") };
     int i = 0;
     for (auto _ : state) {
-        const printing::LabelRow row{QString::number(i + 1), markCode(i), QStringLiteral("Остатки. Обувь. Мужская. Ввезен в РФ"),
-                                     QStringLiteral("42"), {}, {}};
+        const printing::LabelRow row { QString::number(i + 1), markCode(i),
+            QStringLiteral("Остатки. Обувь. Мужская. Ввезен в РФ"), QStringLiteral("42"), {}, {} };
         printing::fillLabel(report, row, settings);
         report.PrepareReport(true);
         QImage image = report.preparedPages().front().toImage(203);

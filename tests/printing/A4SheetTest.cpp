@@ -14,8 +14,8 @@ namespace {
 
 printing::LabelRow rowNumber(int i)
 {
-    return printing::LabelRow{QString::number(i + 1), QString::fromLatin1(sampleMarkCode(i)),
-                              QStringLiteral("Модель %1").arg(i), QString::number(36 + i % 10), {}, {}};
+    return printing::LabelRow { QString::number(i + 1), QString::fromLatin1(sampleMarkCode(i)),
+        QStringLiteral("Модель %1").arg(i), QString::number(36 + i % 10), {}, {} };
 }
 
 const report::TfrxMemoView &memo(const report::TfrxView *view)
@@ -45,12 +45,13 @@ TEST_F(MainWindowReport, StartsWithTheDefaultPage)
     EXPECT_EQ(page.name, QStringLiteral("Page1"));
     EXPECT_EQ(page.paperSizeMm, QSizeF(30, 20));
     EXPECT_EQ(page.marginsMm, QMarginsF(1, 1, 1, 1));
-    auto *barcode = dynamic_cast<report::TfrxBarcode2DView *>(report().FindObject(QStringLiteral("Barcode2D1")));
+    auto *barcode
+        = dynamic_cast<report::TfrxBarcode2DView *>(report().FindObject(QStringLiteral("Barcode2D1")));
     ASSERT_NE(barcode, nullptr);
     EXPECT_FALSE(barcode->gs1);
     EXPECT_EQ(barcode->quietZone, 0);
     EXPECT_EQ(barcode->bounds().topLeft(), QPointF(7.63, 0.68));
-    for (const QString &name : {QStringLiteral("Memo3"), QStringLiteral("Memo4")}) {
+    for (const QString &name : { QStringLiteral("Memo3"), QStringLiteral("Memo4") }) {
         auto *text = dynamic_cast<report::TfrxMemoView *>(report().FindObject(name));
         ASSERT_NE(text, nullptr) << name.toStdString();
         EXPECT_EQ(text->rotation, 90);
@@ -61,13 +62,15 @@ TEST_F(MainWindowReport, StartsWithTheDefaultPage)
 
     // Without a saved format the fill works on the default page; its symbol is plain, so even
     // the header row prints.
-    printing::fillLabel(report(), printing::LabelRow{QStringLiteral("№"), QStringLiteral("Марка"), {}, {}, {}, {}},
-                        printing::LabelSettings{QStringLiteral("-1"), {}, {}, {}});
+    printing::fillLabel(report(),
+        printing::LabelRow { QStringLiteral("№"), QStringLiteral("Марка"), {}, {}, {}, {} },
+        printing::LabelSettings { QStringLiteral("-1"), {}, {}, {} });
     report().PrepareReport(true);
     const report::PreparedPage &prepared = report().preparedPages().front();
     EXPECT_EQ(memo(prepared.findObject(QStringLiteral("Memo3"))).text(), QStringLiteral("№: №"));
     // The default symbol has no quiet zone of its own: read it with the white paper around it.
-    const auto &symbol = dynamic_cast<const report::TfrxBarcode2DView &>(*prepared.findObject(QStringLiteral("Barcode2D1")));
+    const auto &symbol
+        = dynamic_cast<const report::TfrxBarcode2DView &>(*prepared.findObject(QStringLiteral("Barcode2D1")));
     const double sideMm = symbol.symbol()->width * symbol.moduleMm;
     const QRectF around(symbol.bounds().topLeft() - QPointF(1, 1), QSizeF(sideMm + 2, sideMm + 2));
     const DecodedSymbol read = readDataMatrix(prepared.toImage(300), report::pixelRect(around, 300));
@@ -78,11 +81,11 @@ TEST_F(MainWindowReport, StartsWithTheDefaultPage)
 TEST_F(MainWindowReport, SheetOf25RecordsReadsBackLabelByLabel)
 {
     printing::loadTemplate(report(), 7);
-    printing::arr.assign(25, printing::A4Record{});
+    printing::arr.assign(25, printing::A4Record {});
     for (printing::len = 0; printing::len < 25; ++printing::len)
         printing::produceLabel(report(), rowNumber(printing::len),
-                               printing::LabelSettings{QStringLiteral("7"), QStringLiteral("PDF"), QStringLiteral("0"), {}},
-                               printing::len);
+            printing::LabelSettings { QStringLiteral("7"), QStringLiteral("PDF"), QStringLiteral("0"), {} },
+            printing::len);
     printing::showA4Sheet(report(), *Form1->frxUserDataSet1, printing::len);
 
     EXPECT_EQ(services.modalShown, 1);
@@ -106,7 +109,7 @@ TEST_F(MainWindowReport, SheetOf25RecordsReadsBackLabelByLabel)
             EXPECT_EQ(memo(numbers[k]).text(), QStringLiteral("№ этикетки: %1").arg(label + 1));
             EXPECT_EQ(memo(codes[k]).text(), QString::fromLatin1(sampleMarkCode(label).left(31)));
             EXPECT_EQ(memo(details[k]).text(),
-                      QStringLiteral("Модель %1\nРазмер: %2").arg(label).arg(36 + label % 10));
+                QStringLiteral("Модель %1\nРазмер: %2").arg(label).arg(36 + label % 10));
         }
     }
     EXPECT_EQ(label, 25);
@@ -126,56 +129,69 @@ TEST_F(MainWindowReport, SheetWithoutTemplateShowsNoLabel)
 QByteArray sheetAsking(const QString &name, bool withMemo4 = true)
 {
     return QStringLiteral(
-               "<QuilloryReport version=\"1\"><Page width=\"100\" height=\"50\">"
-               "<DataBand dataSet=\"frxUserDataSet1\" width=\"50\" height=\"40\">"
-               "<Barcode2D name=\"Barcode2D1\" left=\"1\" top=\"1\" width=\"20\" height=\"20\" gs1=\"true\"/>"
-               "<Text name=\"Memo3\" left=\"1\" top=\"22\" width=\"40\" height=\"5\" expressions=\"false\">keep</Text>"
-               "%1<Text name=\"Memo5\" left=\"22\" top=\"1\" width=\"25\" height=\"20\">[%2]</Text>"
-               "</DataBand></Page></QuilloryReport>")
-        .arg(withMemo4 ? QStringLiteral("<Text name=\"Memo4\" left=\"1\" top=\"28\" width=\"40\" height=\"5\" expressions=\"false\"/>")
+        "<QuilloryReport version=\"1\"><Page width=\"100\" height=\"50\">"
+        "<DataBand dataSet=\"frxUserDataSet1\" width=\"50\" height=\"40\">"
+        "<Barcode2D name=\"Barcode2D1\" left=\"1\" top=\"1\" width=\"20\" height=\"20\" gs1=\"true\"/>"
+        "<Text name=\"Memo3\" left=\"1\" top=\"22\" width=\"40\" height=\"5\" "
+        "expressions=\"false\">keep</Text>"
+        "%1<Text name=\"Memo5\" left=\"22\" top=\"1\" width=\"25\" height=\"20\">[%2]</Text>"
+        "</DataBand></Page></QuilloryReport>")
+        .arg(withMemo4 ? QStringLiteral("<Text name=\"Memo4\" left=\"1\" top=\"28\" width=\"40\" "
+                                        "height=\"5\" expressions=\"false\"/>")
                        : QString(),
-             name)
+            name)
         .toUtf8();
 }
+
+// A report whose value handler is the A4 one, over its own data set.
+struct HandledReport {
+    report::TfrxReport report;
+    report::TfrxUserDataSet dataSet { QStringLiteral("frxUserDataSet1") };
+
+    HandledReport()
+    {
+        report.addDataSet(&dataSet);
+        report.OnGetValue = [this](const QString &name, QVariant &value) {
+            printing::serveA4Label(report, dataSet, name, value);
+        };
+        dataSet.RangeEnd = report::reCount;
+    }
+};
 
 struct NameCase {
     const char *name;
     const char *answer; // null: not answered
 };
 
-class ValueHandlerNames : public testing::TestWithParam<NameCase> {};
+class ValueHandlerNames : public testing::TestWithParam<NameCase> { };
 
 TEST_P(ValueHandlerNames, AnswersOnlyTheExactNamesAndFillsTheLabelOnEveryCall)
 {
-    report::TfrxReport report;
-    report::TfrxUserDataSet dataSet(QStringLiteral("frxUserDataSet1"));
-    report.addDataSet(&dataSet);
-    report.OnGetValue = [&](const QString &name, QVariant &value) {
-        printing::serveA4Label(report, dataSet, name, value);
-    };
-    printing::arr = {printing::A4Record{QStringLiteral("Туфли"), QStringLiteral("Размер: 38"),
-                                        QString::fromLatin1(sampleMarkCode(9)), QStringLiteral("№ этикетки: 5")}};
+    HandledReport sheet;
+    report::TfrxReport &report = sheet.report;
+    printing::arr = { printing::A4Record { QStringLiteral("Туфли"), QStringLiteral("Размер: 38"),
+        QString::fromLatin1(sampleMarkCode(9)), QStringLiteral("№ этикетки: 5") } };
     report.loadFromXml(sheetAsking(QString::fromUtf8(GetParam().name)));
-    dataSet.RangeEnd = report::reCount;
-    dataSet.RangeEndCount = 1;
+    sheet.dataSet.RangeEndCount = 1;
     report.PrepareReport(true);
 
     const report::PreparedPage &page = report.preparedPages().front();
     EXPECT_EQ(memo(page.findObject(QStringLiteral("Memo5"))).text(),
-              GetParam().answer ? QString::fromUtf8(GetParam().answer) : QString());
+        GetParam().answer ? QString::fromUtf8(GetParam().answer) : QString());
     EXPECT_EQ(memo(page.findObject(QStringLiteral("Memo3"))).text(), QStringLiteral("№ этикетки: 5"));
-    EXPECT_EQ(memo(page.findObject(QStringLiteral("Memo4"))).text(), QString::fromLatin1(sampleMarkCode(9).left(31)));
-    EXPECT_EQ(dynamic_cast<const report::TfrxBarcode2DView &>(*page.findObject(QStringLiteral("Barcode2D1"))).text(),
-              QString::fromLatin1(sampleMarkCode(9)));
+    EXPECT_EQ(memo(page.findObject(QStringLiteral("Memo4"))).text(),
+        QString::fromLatin1(sampleMarkCode(9).left(31)));
+    EXPECT_EQ(dynamic_cast<const report::TfrxBarcode2DView &>(*page.findObject(QStringLiteral("Barcode2D1")))
+                  .text(),
+        QString::fromLatin1(sampleMarkCode(9)));
     printing::arr.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ValueHandlerNames,
-                         testing::Values(NameCase{"Модель:", "Туфли"}, NameCase{"Размер:", "Размер: 38"},
-                                         NameCase{"модель:", nullptr}, NameCase{"МОДЕЛЬ:", nullptr},
-                                         NameCase{"Модель", nullptr}, NameCase{"Модель: ", nullptr},
-                                         NameCase{" Размер:", nullptr}, NameCase{"РАЗМЕР:", nullptr},
-                                         NameCase{"Model:", nullptr}, NameCase{"", nullptr}));
+    testing::Values(NameCase { "Модель:", "Туфли" }, NameCase { "Размер:", "Размер: 38" },
+        NameCase { "модель:", nullptr }, NameCase { "МОДЕЛЬ:", nullptr }, NameCase { "Модель", nullptr },
+        NameCase { "Модель: ", nullptr }, NameCase { " Размер:", nullptr }, NameCase { "РАЗМЕР:", nullptr },
+        NameCase { "Model:", nullptr }, NameCase { "", nullptr }));
 
 TEST(ValueHandler, NameComparisonFoldsOnlyLatinLetters)
 {
@@ -185,12 +201,19 @@ TEST(ValueHandler, NameComparisonFoldsOnlyLatinLetters)
         bool same;
     };
     const Case cases[] = {
-        {"abc:", "ABC:", true},   {"Model:", "mODEL:", true}, {"Модель:", "Модель:", true},
-        {"модель:", "Модель:", false}, {"é", "É", false},     {"ё", "Ё", false},
-        {"a", "a ", false},       {"[", "{", false},          {"z", "Z", true},
+        { "abc:", "ABC:", true },
+        { "Model:", "mODEL:", true },
+        { "Модель:", "Модель:", true },
+        { "модель:", "Модель:", false },
+        { "é", "É", false },
+        { "ё", "Ё", false },
+        { "a", "a ", false },
+        { "[", "{", false },
+        { "z", "Z", true },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(printing::sameValueName(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.same) << c.a << " " << c.b;
+        EXPECT_EQ(printing::sameValueName(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.same)
+            << c.a << " " << c.b;
 }
 
 TEST(ValueHandler, OutsideTheSheetsWalkChangesNothing)
@@ -198,27 +221,23 @@ TEST(ValueHandler, OutsideTheSheetsWalkChangesNothing)
     report::TfrxReport report;
     report::TfrxUserDataSet dataSet(QStringLiteral("frxUserDataSet1"));
     report.loadFromXml(sheetAsking(QStringLiteral("Модель:")));
-    printing::arr = {printing::A4Record{QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("0104601234567893"),
-                                        QStringLiteral("№ этикетки: 1")}};
+    printing::arr = { printing::A4Record { QStringLiteral("M"), QStringLiteral("S"),
+        QStringLiteral("0104601234567893"), QStringLiteral("№ этикетки: 1") } };
     QVariant value = QStringLiteral("as passed");
     printing::serveA4Label(report, dataSet, QStringLiteral("Модель:"), value);
     EXPECT_EQ(value.toString(), QStringLiteral("as passed"));
     EXPECT_EQ(dynamic_cast<report::TfrxMemoView &>(*report.FindObject(QStringLiteral("Memo3"))).text(),
-              QStringLiteral("keep"));
+        QStringLiteral("keep"));
     printing::arr.clear();
 }
 
 TEST(ValueHandler, MissingObjectOrRecordFailsThePreparation)
 {
-    report::TfrxReport report;
-    report::TfrxUserDataSet dataSet(QStringLiteral("frxUserDataSet1"));
-    report.addDataSet(&dataSet);
-    report.OnGetValue = [&](const QString &name, QVariant &value) {
-        printing::serveA4Label(report, dataSet, name, value);
-    };
-    printing::arr = {printing::A4Record{QStringLiteral("M"), QStringLiteral("S"), QString::fromLatin1(sampleMarkCode()),
-                                        QStringLiteral("№ этикетки: 1")}};
-    dataSet.RangeEnd = report::reCount;
+    HandledReport sheet;
+    report::TfrxReport &report = sheet.report;
+    report::TfrxUserDataSet &dataSet = sheet.dataSet;
+    printing::arr = { printing::A4Record { QStringLiteral("M"), QStringLiteral("S"),
+        QString::fromLatin1(sampleMarkCode()), QStringLiteral("№ этикетки: 1") } };
 
     report.loadFromXml(sheetAsking(QStringLiteral("Модель:"), false));
     dataSet.RangeEndCount = 1;

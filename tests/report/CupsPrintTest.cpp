@@ -32,7 +32,8 @@ QString waitForPdf(const QString &title)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 60000) {
-        const QStringList found = QDir(cupsPdfFolder()).entryList({title + QStringLiteral("*.pdf")}, QDir::Files);
+        const QStringList found
+            = QDir(cupsPdfFolder()).entryList({ title + QStringLiteral("*.pdf") }, QDir::Files);
         if (!found.isEmpty()) {
             const QString path = QDir(cupsPdfFolder()).filePath(found.front());
             // The backend writes the file in one go; wait until its size settles.
@@ -52,8 +53,8 @@ QImage rasterise(const QString &pdf, int dpi, const QString &folder)
 {
     QProcess pdftoppm;
     pdftoppm.start(QStringLiteral("pdftoppm"),
-                   {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                    pdf, folder + QStringLiteral("/page")});
+        { QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+            pdf, folder + QStringLiteral("/page") });
     if (!pdftoppm.waitForFinished(60000) || pdftoppm.exitCode() != 0)
         return QImage();
     return QImage(folder + QStringLiteral("/page.png"));
@@ -66,10 +67,11 @@ TEST(CupsPrint, LabelPrintedByQueueNameReadsBackFromThePdf)
 
     report::TfrxReport report;
     report.loadFromXml(QStringLiteral(
-                           "<QuilloryReport version=\"1\"><Page width=\"58\" height=\"40\" marginLeft=\"1\" marginTop=\"1\">"
-                           "<Barcode2D name=\"Barcode2D1\" left=\"0.5\" top=\"0.5\" width=\"21.5\" height=\"21.5\" gs1=\"true\" module=\"0.5\"/>"
-                           "<Text name=\"Memo3\" left=\"0\" top=\"29\" width=\"56\" height=\"8\" size=\"10\">№: 1</Text>"
-                           "</Page></QuilloryReport>")
+        "<QuilloryReport version=\"1\"><Page width=\"58\" height=\"40\" marginLeft=\"1\" marginTop=\"1\">"
+        "<Barcode2D name=\"Barcode2D1\" left=\"0.5\" top=\"0.5\" width=\"21.5\" height=\"21.5\" gs1=\"true\" "
+        "module=\"0.5\"/>"
+        "<Text name=\"Memo3\" left=\"0\" top=\"29\" width=\"56\" height=\"8\" size=\"10\">№: 1</Text>"
+        "</Page></QuilloryReport>")
                            .toUtf8());
     const QByteArray code = sampleMarkCode(5);
     static_cast<report::TfrxBarcode2DView *>(report.FindObject(QStringLiteral("Barcode2D1")))

@@ -14,31 +14,36 @@ struct BracketCase {
     const char *bracketed;
 };
 
-class Gs1BracketedTest : public testing::TestWithParam<BracketCase> {};
+class Gs1BracketedTest : public testing::TestWithParam<BracketCase> { };
 
 TEST_P(Gs1BracketedTest, SplitsAtGroupSeparatorsAndFixedLengthIdentifiers)
 {
     EXPECT_EQ(report::gs1Bracketed(GetParam().raw), QByteArray(GetParam().bracketed));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Gs1BracketedTest,
-    testing::Values(
-        BracketCase{"010460123456789321abc\x1d" "91EE07\x1d" "92tail", "[01]04601234567893[21]abc[91]EE07[92]tail"},
+INSTANTIATE_TEST_SUITE_P(Cases, Gs1BracketedTest,
+    testing::Values(BracketCase { "010460123456789321abc\x1d"
+                                  "91EE07\x1d"
+                                  "92tail",
+                        "[01]04601234567893[21]abc[91]EE07[92]tail" },
         // Without separators a variable identifier runs to the end.
-        BracketCase{"010460123456789321abc91EE0792tail", "[01]04601234567893[21]abc91EE0792tail"},
+        BracketCase { "010460123456789321abc91EE0792tail", "[01]04601234567893[21]abc91EE0792tail" },
         // Fixed-length identifiers are followed directly by the next one.
-        BracketCase{"0104601234567893172501011012AB", "[01]04601234567893[17]250101[10]12AB"},
-        BracketCase{"00123456789012345678", "[00]123456789012345678"},
-        BracketCase{"8005000100\x1d" "21X", "[8005]000100[21]X"},
-        BracketCase{"3103000150", "[3103]000150"},
-        BracketCase{"2401", "[240]1"}));
+        BracketCase { "0104601234567893172501011012AB", "[01]04601234567893[17]250101[10]12AB" },
+        BracketCase { "00123456789012345678", "[00]123456789012345678" },
+        BracketCase { "8005000100\x1d"
+                      "21X",
+            "[8005]000100[21]X" },
+        BracketCase { "3103000150", "[3103]000150" }, BracketCase { "2401", "[240]1" }));
 
 TEST(Gs1Bracketed, RefusesWhatDoesNotBeginWithAnIdentifier)
 {
-    for (const QByteArray &raw : {QByteArray("Марка"), QByteArray("ABC"), QByteArray("01046\x1d\x1d" "21x"),
-                                  QByteArray("\x1d" "0104601234567893"), QByteArray("5512"),
-                                  QByteArray("21[91]x"), QByteArray("7")})
+    for (const QByteArray &raw : { QByteArray("Марка"), QByteArray("ABC"),
+             QByteArray("01046\x1d\x1d"
+                        "21x"),
+             QByteArray("\x1d"
+                        "0104601234567893"),
+             QByteArray("5512"), QByteArray("21[91]x"), QByteArray("7") })
         EXPECT_THROW(report::gs1Bracketed(raw), platform::Error) << raw.toStdString();
 }
 
@@ -62,7 +67,7 @@ TEST(DataMatrix, Gs1SymbolReadsBackAsTheRawCodeWithGs1Identifier)
     const QByteArray withSeparators = sampleMarkCode();
     QByteArray withoutSeparators = withSeparators;
     withoutSeparators.replace('\x1d', "");
-    for (const QByteArray &code : {withSeparators, withoutSeparators}) {
+    for (const QByteArray &code : { withSeparators, withoutSeparators }) {
         const DecodedSymbol read = readDataMatrix(drawSymbol(code, true));
         ASSERT_TRUE(read.found);
         EXPECT_EQ(read.text, code);

@@ -17,21 +17,23 @@ QByteArray templateXml(const QString &body, const QString &rootAttributes = QStr
 {
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuilloryReport version=\"1\"%1>\n")
                 .arg(rootAttributes)
-            + body + QStringLiteral("\n</QuilloryReport>\n"))
+        + body + QStringLiteral("\n</QuilloryReport>\n"))
         .toUtf8();
 }
 
 const QString LabelPage = QStringLiteral(
     "<Page name=\"Page1\" width=\"40\" height=\"30\" marginLeft=\"1\" marginTop=\"2\">"
-    "<Barcode2D name=\"Barcode2D1\" left=\"1\" top=\"1\" width=\"20\" height=\"20\" gs1=\"true\" module=\"0.5\"/>"
+    "<Barcode2D name=\"Barcode2D1\" left=\"1\" top=\"1\" width=\"20\" height=\"20\" gs1=\"true\" "
+    "module=\"0.5\"/>"
     "<Text name=\"Memo3\" left=\"22\" top=\"1\" width=\"16\" height=\"8\" expressions=\"false\">№: [N]</Text>"
-    "<Text name=\"Memo1\" left=\"22\" top=\"10\" width=\"16\" height=\"8\">A [Первое] B [Второе] [Первое]</Text>"
+    "<Text name=\"Memo1\" left=\"22\" top=\"10\" width=\"16\" height=\"8\">A [Первое] B [Второе] "
+    "[Первое]</Text>"
     "</Page>");
 
 class ReportTest : public testing::Test {
 protected:
     report::TfrxReport report;
-    report::TfrxUserDataSet dataSet{QStringLiteral("frxUserDataSet1")};
+    report::TfrxUserDataSet dataSet { QStringLiteral("frxUserDataSet1") };
     ServiceDoubles services;
 
     void SetUp() override { report.addDataSet(&dataSet); }
@@ -78,7 +80,7 @@ TEST_F(ReportTest, PasswordIsStoredAsHashAndMustMatch)
     EXPECT_NO_THROW(report.loadFromXml(xml));
     EXPECT_FALSE(report.pages.empty());
 
-    for (const QString &wrong : {QStringLiteral("secret#label14"), QString()}) {
+    for (const QString &wrong : { QStringLiteral("secret#label14"), QString() }) {
         report.ReportOptions.HiddenPassword = wrong;
         EXPECT_THROW(report.loadFromXml(xml), platform::Error);
         EXPECT_TRUE(report.pages.empty());
@@ -101,15 +103,17 @@ TEST_F(ReportTest, ExpressionsAreAskedOnceEachBeforeObjectsAreTaken)
     };
     report.PrepareReport(true);
 
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("Первое"), QStringLiteral("Второе"), QStringLiteral("Первое")}));
+    EXPECT_EQ(asked,
+        (QStringList { QStringLiteral("Первое"), QStringLiteral("Второе"), QStringLiteral("Первое") }));
     ASSERT_EQ(report.preparedPages().size(), 1u);
     const report::PreparedPage &page = report.preparedPages().front();
     EXPECT_EQ(static_cast<const report::TfrxMemoView *>(page.findObject(QStringLiteral("Memo1")))->text(),
-              QStringLiteral("A 1 B  1"));
+        QStringLiteral("A 1 B  1"));
     EXPECT_EQ(static_cast<const report::TfrxMemoView *>(page.findObject(QStringLiteral("Memo3")))->text(),
-              QStringLiteral("№: [N]"));
-    EXPECT_EQ(static_cast<const report::TfrxBarcode2DView *>(page.findObject(QStringLiteral("Barcode2D1")))->text(),
-              QStringLiteral("0104601234567893213"));
+        QStringLiteral("№: [N]"));
+    EXPECT_EQ(
+        static_cast<const report::TfrxBarcode2DView *>(page.findObject(QStringLiteral("Barcode2D1")))->text(),
+        QStringLiteral("0104601234567893213"));
     // Page coordinates: the margins are added to the object's place.
     EXPECT_EQ(page.findObject(QStringLiteral("Memo3"))->bounds(), QRectF(23, 3, 16, 8));
 }
@@ -132,8 +136,10 @@ TEST_F(ReportTest, DataThatCannotBeEncodedFailsThePreparation)
 const QString SheetPage = QStringLiteral(
     "<Page width=\"100\" height=\"60\" marginLeft=\"5\" marginTop=\"4\" marginRight=\"5\" marginBottom=\"4\">"
     "<Text name=\"Title\" left=\"0\" top=\"0\" width=\"90\" height=\"4\">Лист</Text>"
-    "<DataBand name=\"Band\" dataSet=\"frxUserDataSet1\" width=\"30\" height=\"24\" top=\"4\" columns=\"3\" rowGap=\"0\">"
-    "<Barcode2D name=\"Barcode2D1\" left=\"0\" top=\"0\" width=\"18\" height=\"18\" gs1=\"true\" module=\"0.4\"/>"
+    "<DataBand name=\"Band\" dataSet=\"frxUserDataSet1\" width=\"30\" height=\"24\" top=\"4\" columns=\"3\" "
+    "rowGap=\"0\">"
+    "<Barcode2D name=\"Barcode2D1\" left=\"0\" top=\"0\" width=\"18\" height=\"18\" gs1=\"true\" "
+    "module=\"0.4\"/>"
     "<Text name=\"Memo3\" left=\"0\" top=\"19\" width=\"30\" height=\"5\" expressions=\"false\"/>"
     "<Text name=\"Memo5\" left=\"19\" top=\"0\" width=\"11\" height=\"18\">[Модель:]</Text>"
     "</DataBand></Page>");
@@ -157,7 +163,7 @@ TEST_F(ReportTest, DataBandLaysCellsOutInRowsAndContinuesOnNewPages)
     EXPECT_FALSE(dataSet.isWalking());
 
     // 52 mm of printable height below the band's top take two rows of three cells.
-    EXPECT_EQ(recordsAsked, (QList<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(recordsAsked, (QList<int> { 0, 1, 2, 3, 4, 5, 6 }));
     const report::PreparedPages &pages = report.preparedPages();
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].objectsNamed(QStringLiteral("Memo3")).size(), 6u);
@@ -173,14 +179,17 @@ TEST_F(ReportTest, DataBandLaysCellsOutInRowsAndContinuesOnNewPages)
         const DecodedSymbol read = readDataMatrix(image, report::pixelRect(cells[size_t(i)]->bounds(), 300));
         ASSERT_TRUE(read.found) << i;
         EXPECT_EQ(read.text, sampleMarkCode(i)) << i;
-        EXPECT_EQ(static_cast<const report::TfrxMemoView *>(pages[0].objectsNamed(QStringLiteral("Memo5"))[size_t(i)])->text(),
-                  QStringLiteral("model %1").arg(i));
+        EXPECT_EQ(static_cast<const report::TfrxMemoView *>(
+                      pages[0].objectsNamed(QStringLiteral("Memo5"))[size_t(i)])
+                      ->text(),
+            QStringLiteral("model %1").arg(i));
     }
 }
 
 TEST_F(ReportTest, BandOverAnUnknownDataSetFails)
 {
-    report.loadFromXml(templateXml(QString(SheetPage).replace(QStringLiteral("frxUserDataSet1"), QStringLiteral("Other"))));
+    report.loadFromXml(
+        templateXml(QString(SheetPage).replace(QStringLiteral("frxUserDataSet1"), QStringLiteral("Other"))));
     EXPECT_THROW(report.PrepareReport(true), platform::Error);
 }
 
@@ -214,7 +223,8 @@ TEST_F(ReportTest, PrintSendsOneJobToTheNamedPrinter)
     ASSERT_EQ(job.pages.size(), 1);
     EXPECT_EQ(job.pages[0].paperSizeMm, QSizeF(40, 30));
     EXPECT_EQ(job.pages[0].text(QStringLiteral("Barcode2D1")), QString::fromLatin1(sampleMarkCode()));
-    const DecodedSymbol read = readDataMatrix(job.pages[0].image, report::pixelRect(QRectF(2, 3, 20, 20), 203));
+    const DecodedSymbol read
+        = readDataMatrix(job.pages[0].image, report::pixelRect(QRectF(2, 3, 20, 20), 203));
     EXPECT_EQ(read.text, sampleMarkCode());
 }
 
@@ -225,7 +235,7 @@ TEST_F(ReportTest, PrinterThatIsNotInstalledFailsWithoutFallback)
         ->setText(QString::fromLatin1(sampleMarkCode()));
     report.PrepareReport(true);
     report::PrinterTarget real;
-    for (const QString &name : {QStringLiteral("No such printer 7f3a"), QString()}) {
+    for (const QString &name : { QStringLiteral("No such printer 7f3a"), QString() }) {
         try {
             real.print(report.preparedPages(), name, QStringLiteral("t"));
             ADD_FAILURE() << "printed on " << name.toStdString();

@@ -6,8 +6,8 @@
 DecodedSymbol readDataMatrix(const QImage &image, const QRect &area)
 {
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                          int(gray.bytesPerLine()));
+    ZXing::ImageView view(
+        gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum, int(gray.bytesPerLine()));
     if (!area.isEmpty()) {
         const QRect inside = area.intersected(gray.rect());
         view = view.cropped(inside.x(), inside.y(), inside.width(), inside.height());

@@ -8,8 +8,8 @@
 // Reads DataMatrix symbols back with zxing-cpp, a decoder independent of the encoder.
 struct DecodedSymbol {
     bool found = false;
-    QByteArray text;              // GS characters kept as 0x1D
-    QString symbologyIdentifier;  // "]d1" plain, "]d2" GS1
+    QByteArray text; // GS characters kept as 0x1D
+    QString symbologyIdentifier; // "]d1" plain, "]d2" GS1
 };
 
 // Decodes the one DataMatrix inside `area` of the image (the whole image when empty).
