@@ -241,7 +241,7 @@ void TFrame7::Button3Click()
     // password read from an older file stays there.
     writeBase64(keys::SqlPassword, QString());
     const QString password = ui->Edit3->text();
-    const bool passwordKept = settings::storePassword(password) || password.isEmpty();
+    const bool passwordLost = !settings::storePassword(password) && !password.isEmpty();
     writeBase64(keys::SqlDatabase, ui->Edit4->text());
     writeBase64(keys::LabelsPerRoll, ui->Edit5->text());
     writeBase64(keys::PauseMinutes, ui->Edit6->text());
@@ -251,7 +251,7 @@ void TFrame7::Button3Click()
     config.writeString(
         keys::Section, keys::GroupTreeShown, treeShown ? QStringLiteral("1") : QStringLiteral("0"));
 
-    if (!passwordKept)
+    if (passwordLost)
         platform::messages().showMessage(NoPasswordStore);
     platform::messages().showMessage(QStringLiteral("Сохранено!"));
     platform::launcher().restartExecutable();
