@@ -8,10 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace common
-{
-namespace
-{
+namespace common {
+namespace {
 
 // Widths of columns 2 to 8; column 0 keeps the grid's default, 9 onwards are hidden.
 constexpr int FixedWidths[] = { 250, 50, 75, 100, 75, 0, 100 };
@@ -32,11 +30,10 @@ QStringList MarkGridRow::headers(Variant variant)
         QStringLiteral("Размер"), QStringLiteral("В обороте"), QStringLiteral("Штрих Код"),
         QStringLiteral("Напечатано"), QStringLiteral("id"), QStringLiteral("Выгружено") };
     if (variant == Variant::Printing)
-        headers << QStringLiteral("Выгружено") << QStringLiteral("Выгружено")
-                << QStringLiteral("Выгружено");
+        headers << QStringLiteral("Выгружено") << QStringLiteral("Выгружено") << QStringLiteral("Выгружено");
     else
-        headers << QStringLiteral("goodid") << QStringLiteral("Наименование")
-                << QStringLiteral("Код") << QStringLiteral("objectid");
+        headers << QStringLiteral("goodid") << QStringLiteral("Наименование") << QStringLiteral("Код")
+                << QStringLiteral("objectid");
     return headers;
 }
 

@@ -5,14 +5,12 @@
 
 class QSqlQuery;
 
-namespace common
-{
+namespace common {
 
 class StringGrid;
 
 // The flag texts of the grids and of the price column.
-namespace YesNoText
-{
+namespace YesNoText {
 inline const QString Yes = QStringLiteral("Да");
 inline const QString No = QStringLiteral("Нет");
 // A stored print or unload flag as the grids show it: "0" is "Нет", anything else "Да".

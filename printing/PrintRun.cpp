@@ -19,10 +19,8 @@ using common::MarkGridRow;
 using common::YesNoText::No;
 using common::YesNoText::Yes;
 
-namespace printing
-{
-namespace
-{
+namespace printing {
+namespace {
 
 const QString FlagStatement = QStringLiteral("Update Marking set print=1 where id=?");
 
@@ -50,12 +48,8 @@ int wholeNumber(const QString &text)
 
 PrintRun::PrintRun(TFrame8 &screen, store::LocalConnection &connection, report::TfrxReport &report,
     report::TfrxUserDataSet &dataSet)
-    : m_screen(screen)
-    , ui(screen.form())
-    , m_grid(screen.grid())
-    , m_connection(connection)
-    , m_report(report)
-    , m_dataSet(dataSet)
+    : m_screen(screen), ui(screen.form()), m_grid(screen.grid()), m_connection(connection), m_report(report),
+      m_dataSet(dataSet)
 {
 }
 
@@ -99,8 +93,7 @@ bool PrintRun::passesChecks()
     const QString type = ui.ComboBox1->currentText();
     if (m_grid.rowCount() <= 1)
         stop(QStringLiteral("Список пуст! Загрузите файл с марками"));
-    else if (type == PrintType::Interval
-        && (ui.Edit1->text().isEmpty() || ui.Edit2->text().isEmpty()))
+    else if (type == PrintType::Interval && (ui.Edit1->text().isEmpty() || ui.Edit2->text().isEmpty()))
         stop(QStringLiteral("Заполните поля интервала"));
     else if (type.isEmpty())
         stop(QStringLiteral("Выберите тип печати"));

@@ -4,30 +4,24 @@
 #include <QString>
 
 class TFrame8;
-namespace Ui
-{
+namespace Ui {
 class TFrame8;
 }
-namespace common
-{
+namespace common {
 class StringGrid;
 }
-namespace report
-{
+namespace report {
 class TfrxReport;
 class TfrxUserDataSet;
 } // namespace report
-namespace store
-{
+namespace store {
 class LocalConnection;
 }
 
-namespace printing
-{
+namespace printing {
 
 // The print types of the printing screen's list (the misspelling is the screen's own).
-namespace PrintType
-{
+namespace PrintType {
 inline const QString NotPrinted = QStringLiteral("Печать не напечатанного");
 inline const QString ByCount = QStringLiteral("Печать по кол-ву");
 inline const QString Interval = QStringLiteral("Печать инетрвала");
@@ -37,8 +31,7 @@ inline const QString Interval = QStringLiteral("Печать инетрвала"
 // format's template, prints the rows that the print type and the conditions select through
 // the screen's Print, writing each printed row's flag at once, and at its normal end writes
 // the flags of all printed rows again and shows the A4 sheet.
-class PrintRun
-{
+class PrintRun {
 public:
     PrintRun(TFrame8 &screen, store::LocalConnection &connection, report::TfrxReport &report,
         report::TfrxUserDataSet &dataSet);
@@ -63,10 +56,7 @@ private:
 
     bool meetsFlagConditions(int row) const;
     bool meetsModelFilter(int row) const;
-    bool meetsConditions(int row) const
-    {
-        return meetsFlagConditions(row) && meetsModelFilter(row);
-    }
+    bool meetsConditions(int row) const { return meetsFlagConditions(row) && meetsModelFilter(row); }
     bool isA4() const;
     void stop(const QString &message);
 

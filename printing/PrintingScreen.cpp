@@ -25,11 +25,10 @@
 
 using common::MarkGridRow;
 
-namespace
-{
+namespace {
 
-const QStringList PrintTypes = { QString(), printing::PrintType::NotPrinted,
-    printing::PrintType::ByCount, printing::PrintType::Interval };
+const QStringList PrintTypes = { QString(), printing::PrintType::NotPrinted, printing::PrintType::ByCount,
+    printing::PrintType::Interval };
 
 const QString QueryFailed = QStringLiteral("Ошибка запроса!");
 const QString PrintFailed = QStringLiteral("Ошибка печати!");
@@ -76,9 +75,8 @@ void showHighlightTitle(QLabel &title)
 } // namespace
 
 TFrame8::TFrame8(QWidget *parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TFrame8>())
-    , ADOConnection1(QStringLiteral("TFrame8.ADOConnection1.") + QUuid::createUuid().toString())
+    : QWidget(parent), ui(std::make_unique<Ui::TFrame8>()),
+      ADOConnection1(QStringLiteral("TFrame8.ADOConnection1.") + QUuid::createUuid().toString())
 {
     ui->setupUi(this);
     showHighlightTitle(*ui->Label5);
@@ -93,8 +91,7 @@ TFrame8::TFrame8(QWidget *parent)
     connect(m_print, &common::PicturePair::clicked, this, &TFrame8::Image5Click);
     connect(m_close, &common::PicturePair::clicked, this, &TFrame8::Image4Click);
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, &TFrame8::ComboBox1Change);
-    connect(ui->StringGrid1, &common::StringGrid::cellDoubleClicked, this,
-        &TFrame8::StringGrid1DblClick);
+    connect(ui->StringGrid1, &common::StringGrid::cellDoubleClicked, this, &TFrame8::StringGrid1DblClick);
     ui->Search->installEventFilter(this);
 }
 
@@ -160,9 +157,8 @@ void TFrame8::readSettings()
     const common::ProfileFile file(platform::executableFolder() + keys::FileName);
     if (!file.exists())
         return;
-    auto plain = [&file](const QString &key) {
-        return file.readString(keys::Section, key, QStringLiteral("0"));
-    };
+    auto plain
+        = [&file](const QString &key) { return file.readString(keys::Section, key, QStringLiteral("0")); };
     auto decoded = [&plain](const QString &key) { return common::DecodeBase64(plain(key)); };
     ui->Label3->setText(decoded(keys::LabelFormat));
     ui->Label4->setText(decoded(keys::Printer));
@@ -187,8 +183,8 @@ void TFrame8::showCounter()
 
 void TFrame8::showPrintedOf()
 {
-    ui->Label11->setText(QStringLiteral("Напечатанно ") + ui->Label12->text()
-        + QStringLiteral(" из ") + QString::number(grid().rowCount() - 1));
+    ui->Label11->setText(QStringLiteral("Напечатанно ") + ui->Label12->text() + QStringLiteral(" из ")
+        + QString::number(grid().rowCount() - 1));
 }
 
 void TFrame8::ComboBox1Change()
@@ -200,13 +196,11 @@ void TFrame8::ComboBox1Change()
         ui->Label2->setText(QStringLiteral("Кол-во"));
     else if (interval)
         ui->Label2->setText(QStringLiteral("Печать с"));
-    for (QWidget *field :
-        { static_cast<QWidget *>(ui->Label2), static_cast<QWidget *>(ui->Edit1) }) {
+    for (QWidget *field : { static_cast<QWidget *>(ui->Label2), static_cast<QWidget *>(ui->Edit1) }) {
         field->setVisible(byCount || interval);
         field->setEnabled(byCount || interval);
     }
-    for (QWidget *field :
-        { static_cast<QWidget *>(ui->Label14), static_cast<QWidget *>(ui->Edit2) }) {
+    for (QWidget *field : { static_cast<QWidget *>(ui->Label14), static_cast<QWidget *>(ui->Edit2) }) {
         field->setVisible(interval);
         field->setEnabled(interval);
     }
@@ -279,8 +273,7 @@ printing::LabelSettings TFrame8::labelSettings() const
 bool TFrame8::Print(int j, int len)
 {
     try {
-        printing::produceLabel(
-            frxReport1(), printing::labelRowFromGrid(grid(), j), labelSettings(), len);
+        printing::produceLabel(frxReport1(), printing::labelRowFromGrid(grid(), j), labelSettings(), len);
         grid().setCell(MarkGridRow::Print, j, common::YesNoText::Yes);
     } catch (...) {
         platform::messages().showMessage(PrintFailed);

@@ -5,25 +5,21 @@
 #include <QWidget>
 #include <memory>
 
-namespace Ui
-{
+namespace Ui {
 class TFrame8;
 }
-namespace common
-{
+namespace common {
 class PicturePair;
 class StringGrid;
 } // namespace common
-namespace printing
-{
+namespace printing {
 struct LabelSettings;
 }
 
 // The printing screen: a copy of Marking with its print and hand-on flags, the print type,
 // the model filter and conditions, the search, the counters, and in hidden fields the
 // saved print settings that the label fill, the preview and the print run read.
-class TFrame8 : public QWidget
-{
+class TFrame8 : public QWidget {
     Q_OBJECT
 public:
     explicit TFrame8(QWidget *parent = nullptr);

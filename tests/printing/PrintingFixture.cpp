@@ -1,0 +1,127 @@
+#include "PrintingFixture.h"
+
+#include "common/Base64.h"
+#include "common/MarkGrid.h"
+#include "common/ProfileFile.h"
+#include "common/SettingsKeys.h"
+
+namespace printingtest {
+
+QString codeOf(int number)
+{
+    const QString serial = QStringLiteral("SER%1").arg(number, 10, 10, QLatin1Char('0'));
+    const QString gtin = QStringLiteral("04601234%1").arg(number % 1000000, 6, 10, QLatin1Char('0'));
+    return QStringLiteral("01") + gtin + QStringLiteral("21") + serial + QChar(0x1d)
+        + QStringLiteral("91EE06") + QChar(0x1d) + QStringLiteral("92")
+        + QStringLiteral("dGVzdGNyeXB0b3RhaWx0ZXN0Y3J5cHRvdGFpbHRlc3Q%1").arg(number % 10);
+}
+
+void insertMarks(const QString &rows)
+{
+    // Inserted from the last row up, so that no id equals its running number.
+    for (int i = int(rows.size()) - 1; i >= 0; --i) {
+        const QChar kind = rows[i];
+        const bool printed = kind == QLatin1Char('x') || kind == QLatin1Char('H') || kind == QLatin1Char('B');
+        const bool handedOn = kind == QLatin1Char('h') || kind == QLatin1Char('H');
+        const bool modelB = kind == QLatin1Char('b') || kind == QLatin1Char('B');
+        marktable::insertMark(i + 1, codeOf(i + 1), modelB ? QStringLiteral("B") : QStringLiteral("A"),
+            printed ? QStringLiteral("1") : QStringLiteral("0"),
+            handedOn ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+}
+
+PauseLog::PauseLog(const report::RecordingPrintTarget &printer) : m_printer(printer)
+{
+    platform::Services services = platform::services();
+    m_previous = services;
+    services.sleep = this;
+    platform::installServices(services);
+}
+
+PauseLog::~PauseLog()
+{
+    platform::installServices(m_previous);
+}
+
+void PauseLog::sleepMs(qint64 ms)
+{
+    labelsBefore << static_cast<int>(m_printer.jobs.size());
+    milliseconds << ms;
+}
+
+PrintingScreenTest::PrintingScreenTest()
+{
+    folder.copyLabelTemplates();
+    printer.renderImages = false;
+    window = std::make_unique<TForm1>();
+    window->resize(1128, 600);
+    window->show();
+}
+
+PrintingScreenTest::~PrintingScreenTest()
+{
+    window.reset();
+}
+
+void PrintingScreenTest::writeConfig(const SavedSettings &settings) const
+{
+    namespace keys = common::keys;
+    common::ProfileFile file(folder.file(keys::FileName));
+    auto write = [&file](const QString &key, const std::optional<QString> &value, bool base64) {
+        if (value)
+            file.writeString(keys::Section, key, base64 ? common::EncodeBase64(*value) : *value);
+    };
+    write(keys::LabelFormat, settings.format, true);
+    write(keys::Printer, settings.printer, true);
+    write(keys::MicroinvestOn, settings.microinvest, false);
+    write(keys::RollControl, settings.rollControl, false);
+    write(keys::LabelsPerRoll, settings.labelsPerRoll, true);
+    write(keys::PauseMinutes, settings.pauseMinutes, true);
+    write(keys::ModelBeforeNumber, settings.modelBeforeNumber, false);
+}
+
+TFrame8 &PrintingScreenTest::openScreen()
+{
+    mouse::clickPicture(window->findChild<QLabel *>("Image3"), window->findChild<QLabel *>("Image4"));
+    if (window->Frame81.isNull())
+        throw std::runtime_error("the printing screen did not open");
+    // Let the layout give the new screen its size.
+    QCoreApplication::processEvents();
+    return screen();
+}
+
+QList<int> PrintingScreenTest::printedNumbers() const
+{
+    QList<int> numbers;
+    for (const report::RecordedJob &job : printer.jobs)
+        numbers << job.pages.value(0).text(QStringLiteral("Memo3")).mid(3).toInt();
+    return numbers;
+}
+
+QList<int> PrintingScreenTest::flaggedNumbers() const
+{
+    QList<int> numbers;
+    for (const QVariantList &row :
+        marktable::rows(QStringLiteral("select Namber from Marking where print = '1' order by Namber")))
+        numbers << row.value(0).toInt();
+    return numbers;
+}
+
+QList<int> PrintingScreenTest::gridPrintedNumbers()
+{
+    QList<int> numbers;
+    for (int r = 1; r < grid().rowCount(); ++r)
+        if (grid().cell(common::MarkGridRow::Print, r) == common::YesNoText::Yes)
+            numbers << grid().cell(common::MarkGridRow::Namber, r).toInt();
+    return numbers;
+}
+
+QStringList PrintingScreenTest::column(int c)
+{
+    QStringList cells;
+    for (int r = 0; r < grid().rowCount(); ++r)
+        cells << grid().cell(c, r);
+    return cells;
+}
+
+} // namespace printingtest
