@@ -106,7 +106,9 @@ void ProfileFile::writeLines(const QStringList &lines)
         bytes += encodeAnsi(line) + "\r\n";
     QSaveFile file(m_path);
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // flush() before commit(): a buffered write that runs out of room fails only there.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
+        || !file.commit())
         throw platform::Error(QStringLiteral("Unable to write to %1").arg(m_path));
 }
 

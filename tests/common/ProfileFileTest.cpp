@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QDir>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 
 using common::ProfileFile;
 
@@ -91,4 +93,30 @@ TEST(ProfileFile, AFileThatCannotBeWrittenRaisesTheWriteError)
     } catch (const platform::Error &e) {
         EXPECT_EQ(e.message(), "Unable to write to " + folder.file("config.ini"));
     }
+}
+
+TEST(ProfileFile, AWriteThatRunsOutOfRoomFailsAndLeavesTheFileAsItWas)
+{
+    TempExeFolder folder;
+    folder.writeFile("config.ini", "[settings]\r\nA=1\r\n");
+    ProfileFile ini(folder.file("config.ini"));
+
+    // A file-size limit stands in for a full disk.
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool failed = false;
+    try {
+        ini.writeString(S, "B", QString(200, 'x'));
+    } catch (const platform::Error &) {
+        failed = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previousHandler);
+
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(contentOf(ini.path()), "[settings]\r\nA=1\r\n");
 }
