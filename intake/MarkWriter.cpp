@@ -1,21 +1,12 @@
 #include "intake/MarkWriter.h"
 
+#include "common/WholeNumber.h"
 #include "intake/MarkFile.h"
-#include "platform/Error.h"
 
 #include <QSqlQuery>
 
 namespace intake {
 namespace {
-
-qlonglong wholeNumber(const QString &text)
-{
-    bool ok = false;
-    const qlonglong value = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw platform::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return value;
-}
 
 // A null QString binds as SQL NULL; the store keeps empty texts for blank lines.
 QString text(const QString &value) { return value.isNull() ? QStringLiteral("") : value; }
@@ -58,7 +49,7 @@ MarkWriter::Result MarkWriter::write(QString number, int count, const std::funct
         return Result::WriteFailed;
     store::CommitBatch batch(m_connection.database());
     for (int i = 0; i < count; ++i) {
-        number = QString::number(wholeNumber(number) + 1);
+        number = QString::number(common::StrToInt(number) + 1);
         const QString markCode = code(i);
         insert.bindValue(0, number);
         insert.bindValue(1, text(markCode));

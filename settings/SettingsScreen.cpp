@@ -4,6 +4,7 @@
 #include "common/Base64.h"
 #include "common/ProfileFile.h"
 #include "common/SettingsKeys.h"
+#include "common/WholeNumber.h"
 #include "platform/Error.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/Services.h"
@@ -49,15 +50,6 @@ QString decoded(const common::ProfileFile &config, const QString &key, const QSt
     return common::DecodeBase64(config.readString(keys::Section, key, defaultValue));
 }
 
-// A whole number as the format index was written, or the conversion error of the platform.
-int wholeNumber(const QString &text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    if (!ok)
-        throw platform::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return value;
-}
 
 // The report component and its data set stand on the main window.
 report::TfrxReport &mainReport()
@@ -115,7 +107,7 @@ void TFrame7::readSettings()
     ui->CheckBox3->setChecked(config.readBool(keys::Section, keys::ModelBeforeNumber, false));
 
     // A stored format that is no number stops the opener here, in the default error box.
-    const int index = format.isEmpty() ? -1 : wholeNumber(format);
+    const int index = format.isEmpty() ? -1 : common::StrToInt(format);
     ui->ComboBox1->setCurrentIndex(index >= 0 && index < FormatEntries.size() ? index : -1);
 
     ui->Label3->setText(printer);
