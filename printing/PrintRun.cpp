@@ -2,7 +2,7 @@
 
 #include "common/MarkGrid.h"
 #include "common/StringGrid.h"
-#include "platform/Error.h"
+#include "common/WholeNumber.h"
 #include "platform/GuardedApplication.h"
 #include "platform/Services.h"
 #include "printing/A4Sheet.h"
@@ -32,16 +32,6 @@ bool isOn(const QLabel &switchField)
 bool isUnset(const QLabel &field, const char *designCaption)
 {
     return field.text() == QLatin1String(designCaption) || field.text() == QLatin1String("-1");
-}
-
-// A whole number where the run reads one; any other text goes to the error box.
-int wholeNumber(const QString &text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw platform::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return value;
 }
 
 } // namespace
@@ -179,9 +169,9 @@ PrintRun::Walk PrintRun::notPrintedLoop()
 PrintRun::Walk PrintRun::intervalLoop()
 {
     for (int r = 1; r < m_grid.rowCount(); ++r) {
-        const int number = wholeNumber(m_grid.cell(MarkGridRow::Namber, r));
-        const int first = wholeNumber(ui.Edit1->text());
-        const int last = wholeNumber(ui.Edit2->text());
+        const int number = common::StrToInt(m_grid.cell(MarkGridRow::Namber, r));
+        const int first = common::StrToInt(ui.Edit1->text());
+        const int last = common::StrToInt(ui.Edit2->text());
         if (first <= number && number <= last && meetsConditions(r) && !printStep(r))
             return Walk::Stopped;
     }
@@ -194,14 +184,14 @@ PrintRun::Walk PrintRun::countLoop()
     for (int r = 1; r < m_grid.rowCount(); ++r) {
         if (!meetsFlagConditions(r))
             continue;
-        if (rollControl && wholeNumber(ui.Label13->text()) >= wholeNumber(ui.Label9->text())) {
+        if (rollControl && common::StrToInt(ui.Label13->text()) >= common::StrToInt(ui.Label9->text())) {
             stop(QStringLiteral("Контроль рулона! Проверьте рулон"));
             return Walk::Stopped;
         }
-        if (m_batch == wholeNumber(ui.Edit1->text())) {
+        if (m_batch == common::StrToInt(ui.Edit1->text())) {
             if (!rollControl)
                 return Walk::Stopped;
-            platform::sleeper().sleepMs(qint64(wholeNumber(ui.Label8->text())) * 60000);
+            platform::sleeper().sleepMs(qint64(common::StrToInt(ui.Label8->text())) * 60000);
             m_batch = 0;
         }
         // A row of another model takes its place in the batch without a label.
