@@ -140,11 +140,24 @@ void StringGrid::selectCells(int r, int firstColumn, int lastColumn)
                              QItemSelectionModel::ClearAndSelect);
 }
 
+// The first column is fixed and the space below the last row holds no cell: a press there
+// leaves the current cell as it was.
+static bool selectsACell(const QModelIndex &at) { return at.isValid() && at.column() > 0; }
+
+void StringGrid::mousePressEvent(QMouseEvent *event)
+{
+    if (!selectsACell(indexAt(event->position().toPoint()))) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
 void StringGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // A double click on a cell makes it current first; elsewhere the current row stays.
     const QModelIndex at = indexAt(event->position().toPoint());
-    if (at.isValid() && at.column() > 0)
+    if (selectsACell(at))
         setCurrentIndex(at);
     emit cellDoubleClicked();
 }
