@@ -1,5 +1,7 @@
 #include "SettingsFixture.h"
 
+#include <QAbstractButton>
+#include <QFont>
 #include <QPrinterInfo>
 
 #include <optional>
@@ -162,4 +164,56 @@ TEST_F(SettingsOpener, HintsShowOnceThePointerHasBeenOverTheirBox)
     EXPECT_TRUE(form.CheckBox3->toolTip().isEmpty());
     mouse::move(form.CheckBox3);
     EXPECT_EQ(form.CheckBox3->toolTip(), "Печатать взамен номера модель на этикетках 40*30 и 40*25");
+}
+
+TEST_F(SettingsOpener, EveryCaptionFitsAndNoControlsOverlapInTheThreeColumns)
+{
+    writeConfig("[settings]\r\nLableFromat2=1\r\nLableFromat8=1\r\nLableFromat13=1\r\n");
+    openSettings();
+    Ui::TFrame7 &form = ui();
+    const QList<QWidget *> left = { form.Label1, form.ComboBox1, form.Label2, form.ComboBox2, form.CheckBox1,
+        form.Label4, form.Edit1, form.Label6, form.Edit2, form.Label7, form.Edit3, form.Label8, form.Edit4,
+        form.Button4, form.Button5 };
+    const QList<QWidget *> middle = { form.CheckBox2, form.Label10, form.Edit5, form.Label9, form.Edit6,
+        form.CheckBox3, form.Label11, form.CHGGTV };
+    const QList<QWidget *> right = { form.Button1, form.Button2, form.Button3 };
+    const auto rightEdge = [](const QList<QWidget *> &column) {
+        int edge = 0;
+        for (const QWidget *control : column)
+            edge = std::max(edge, control->geometry().right());
+        return edge;
+    };
+    const auto leftEdge = [](const QList<QWidget *> &column) {
+        int edge = INT_MAX;
+        for (const QWidget *control : column)
+            edge = std::min(edge, control->x());
+        return edge;
+    };
+    EXPECT_LT(rightEdge(left), leftEdge(middle));
+    EXPECT_LT(rightEdge(middle), leftEdge(right));
+    EXPECT_EQ(form.Button1->y(), form.Label1->y());
+    EXPECT_EQ(form.Button2->y(), form.Label2->y());
+    EXPECT_EQ(form.Button3->y(), form.CheckBox1->y());
+
+    // The fonts of the tests and of the program (Tahoma, with whatever stands in for it).
+    for (const QFont &font : { QApplication::font(), QFont(QStringLiteral("Tahoma"), 8) }) {
+        SCOPED_TRACE(font.toString().toStdString());
+        window.Frame71->setFont(font);
+        for (const QList<QWidget *> &column : { left, middle, right }) {
+            for (QWidget *control : column) {
+                const std::string name = control->objectName().toStdString();
+                EXPECT_TRUE(control->isVisible()) << name;
+                if (qobject_cast<QLabel *>(control) || qobject_cast<QAbstractButton *>(control)) {
+                    EXPECT_GE(control->width(), control->sizeHint().width()) << name;
+                    EXPECT_GE(control->height(), control->sizeHint().height()) << name;
+                }
+                for (const QWidget *other : left + middle + right) {
+                    if (other == control)
+                        continue;
+                    EXPECT_FALSE(control->geometry().intersects(other->geometry()))
+                        << name << " and " << other->objectName().toStdString();
+                }
+            }
+        }
+    }
 }
