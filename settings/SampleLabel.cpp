@@ -56,11 +56,13 @@ void prepareSample(
     report::TfrxReport &report, report::TfrxUserDataSet &dataSet, int formatIndex, const QString &code)
 {
     printing::loadTemplate(report, formatIndex);
+    // A template that did not load has neither object: nothing empty reaches the preview or
+    // the printer, the A4 sheet included.
+    report::TfrxBarcode2DView &barcode = printing::barcodeObject(report, QStringLiteral("Barcode2D1"));
+    report::TfrxMemoView &number = printing::textObject(report, QStringLiteral("Memo3"));
     if (formatIndex == A4Format)
         return prepareSheet(report, dataSet, code);
 
-    report::TfrxBarcode2DView &barcode = printing::barcodeObject(report, QStringLiteral("Barcode2D1"));
-    report::TfrxMemoView &number = printing::textObject(report, QStringLiteral("Memo3"));
     if (formatIndex == 3 || formatIndex == 4) {
         report::TfrxMemoView &model = printing::textObject(report, QStringLiteral("Memo1"));
         report::TfrxMemoView &size = printing::textObject(report, QStringLiteral("Memo2"));

@@ -173,10 +173,20 @@ TEST_F(SampleLabel, NothingIsLoadedWithoutAFormatOrForATestPrintWithoutAPrinter)
     EXPECT_TRUE(target.jobs.isEmpty());
 }
 
-TEST_F(SampleLabel, AMissingTemplateStopsThePreviewInTheErrorBox)
+TEST_F(SampleLabel, AMissingTemplateStopsPreviewAndTestPrintInTheErrorBox)
 {
-    QFile::remove(folder.file("label/Barcodelable58x40.fr3"));
-    click(ui().Button1, 3);
-    EXPECT_EQ(services.errorsShown.size(), 1);
-    EXPECT_EQ(services.modalShown, 0);
+    ASSERT_FALSE(QPrinterInfo::availablePrinterNames().isEmpty())
+        << "no printer: start CUPS with scripts/start-cups.sh";
+    ui().ComboBox2->setCurrentIndex(0);
+    for (const int format : { 3, A4 }) {
+        QFile::remove(folder.file(printing::templateFileName(format)));
+        for (QPushButton *button : { ui().Button1, ui().Button2 }) {
+            SCOPED_TRACE(QString("%1 of format %2").arg(button->objectName()).arg(format).toStdString());
+            report::RecordingPrintTarget target(Dpi);
+            click(button, format);
+            EXPECT_EQ(services.errorsShown.size(), 1);
+            EXPECT_EQ(services.modalShown, 0);
+            EXPECT_TRUE(target.jobs.isEmpty());
+        }
+    }
 }
