@@ -16,11 +16,12 @@
 #include <QGridLayout>
 #include <QMdiArea>
 #include <QResizeEvent>
+#include <QWindow>
 
 TForm1 *Form1 = nullptr;
 
 namespace {
-constexpr int DesignClientHeight = 600;
+constexpr QSize DesignClientSize(1128, 600);
 constexpr int VersionLabelTop = 568;
 constexpr QSize MinimumOuterSize(980, 620);
 } // namespace
@@ -29,8 +30,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
 {
     ui->setupUi(this);
     Form1 = this;
-    resize(1128, 600);
-    setMinimumSize(MinimumOuterSize);
+    resize(DesignClientSize);
 
     frxReport1 = new report::TfrxReport(this);
     frxUserDataSet1 = new report::TfrxUserDataSet(QStringLiteral("frxUserDataSet1"), this);
@@ -175,22 +175,39 @@ void TForm1::Image14Click()
 
 void TForm1::keepVersionAtBottom()
 {
-    const int bottomOffset = DesignClientHeight - VersionLabelTop;
+    const int bottomOffset = DesignClientSize.height() - VersionLabelTop;
     ui->Label2->move(16, ui->SplitView1->height() - bottomOffset);
+}
+
+void TForm1::keepOuterMinimum()
+{
+    const QMargins frame = windowHandle()->frameMargins();
+    setMinimumSize(MinimumOuterSize.shrunkBy(frame));
+    // The client area grew at showing while the frame was not known yet: give its size back.
+    if (!frame.isNull() && m_clientSizeAtShow.isValid()) {
+        resize(m_clientSizeAtShow.expandedTo(minimumSize()));
+        m_clientSizeAtShow = QSize();
+    }
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->SplitView1 && event->type() == QEvent::Resize)
         keepVersionAtBottom();
+    else if (watched == windowHandle()
+             && (event->type() == QEvent::Expose || event->type() == QEvent::Move))
+        keepOuterMinimum();
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // The minimum is an outer size; take the window frame off it once it is known.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    setMinimumSize(MinimumOuterSize - frame);
+    // A window manager adds its frame only after the window is shown: the minimum, an outer
+    // size, is taken again once the frame is known.
+    m_clientSizeAtShow = size();
+    keepOuterMinimum();
+    windowHandle()->removeEventFilter(this);
+    windowHandle()->installEventFilter(this);
     keepVersionAtBottom();
 }

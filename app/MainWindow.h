@@ -71,9 +71,11 @@ private:
     template <typename Frame, typename Slot> Frame *exchangeScreen(QPointer<Slot> &slot);
     void placeScreen(QWidget *frame);
     void keepVersionAtBottom();
+    void keepOuterMinimum();
 
     std::unique_ptr<Ui::TForm1> ui;
     QList<common::PicturePair *> m_sidePanel;
+    QSize m_clientSizeAtShow;
 };
 
 // The one main window.

@@ -2,6 +2,8 @@
 #include "common/PicturePair.h"
 #include "intake/LoadingScreen.h"
 #include "platform/ExecutableFolder.h"
+#include "printing/PrintingScreen.h"
+#include "settings/SettingsScreen.h"
 
 #include "ui_Unit9.h"
 
@@ -104,6 +106,31 @@ TEST(MainWindow, AScreenThatFreesItselfEmptiesItsSlotAtOnce)
     EXPECT_FALSE(window.Frame91.isNull());
 }
 
+TEST(MainWindow, FramecloseFreesEverySlotInItsOrder)
+{
+    TempExeFolder folder;
+    ServiceDoubles services;
+    TForm1 window;
+    // The slots never hold more than one screen in use; filled all at once they show the order.
+    window.Frame111 = new QWidget(window.clientArea());
+    window.Frame81 = new TFrame8(window.clientArea());
+    window.Frame71 = new TFrame7(window.clientArea());
+    window.Frame91 = new TFrame9(window.clientArea());
+    QStringList freed;
+    const std::pair<QWidget *, QString> frames[] = {
+        {window.Frame111, "Frame111"}, {window.Frame81, "Frame81"},
+        {window.Frame71, "Frame71"},   {window.Frame91, "Frame91"},
+    };
+    for (const auto &[frame, slot] : frames)
+        QObject::connect(frame, &QObject::destroyed, [&freed, slot] { freed << slot; });
+    window.frameclose();
+    EXPECT_EQ(freed, QStringList({"Frame91", "Frame71", "Frame81", "Frame111"}));
+    EXPECT_TRUE(window.Frame91.isNull() && window.Frame81.isNull() && window.Frame71.isNull()
+                && window.Frame111.isNull());
+    window.frameclose(); // empty slots: nothing to free
+    EXPECT_EQ(freed.size(), 4);
+}
+
 TEST(MainWindow, PicturePairsFollowTheHoverRuleAndTheDisabledOneDoesNothing)
 {
     TempExeFolder folder;
@@ -154,6 +181,7 @@ TEST(MainWindow, KeepsItsSizeRulesAndTheVersionAtThePanelBottom)
     TempExeFolder folder;
     ServiceDoubles services;
     TForm1 window;
+    EXPECT_EQ(window.size(), QSize(1128, 600)); // client area, as designed
     window.show();
     QApplication::processEvents();
     QWidget *panel = window.findChild<QWidget *>("SplitView1");
