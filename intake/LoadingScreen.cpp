@@ -91,5 +91,7 @@ void TFrame9::Image4Click()
     const auto result = writer.write(*highest, dataRows, [&grid](int i) { return grid.cell(1, i + 1); }, model);
     if (result != intake::MarkWriter::Result::Done)
         return stop(QStringLiteral("Ошибка записи!"));
-    stop(QStringLiteral("Готово!"));
+    // A failure is reported with the connection still open; success after closing it.
+    ADOConnection1.close();
+    platform::messages().showMessage(QStringLiteral("Готово!"));
 }

@@ -55,11 +55,11 @@ MarkWriter::Result MarkWriter::write(QString number, int count, const std::funct
         insert.bindValue(1, text(markCode));
         insert.bindValue(2, text(model));
         insert.bindValue(3, text(barcodeOf(markCode)));
-        if (!insert.exec())
+        if (!insert.exec() || !batch.rowDone())
             return Result::WriteFailed;
-        batch.rowDone();
     }
-    return Result::Done;
+    // Rows are stored only once their batch is committed: a failed commit is a failed write.
+    return batch.finish() ? Result::Done : Result::WriteFailed;
 }
 
 } // namespace intake

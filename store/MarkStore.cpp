@@ -153,20 +153,23 @@ CommitBatch::CommitBatch(QSqlDatabase database, int rowsPerCommit)
 
 CommitBatch::~CommitBatch() { finish(); }
 
-void CommitBatch::rowDone()
+bool CommitBatch::rowDone()
 {
     if (++m_pending < m_rowsPerCommit)
-        return;
-    finish();
+        return true;
+    const bool committed = finish();
     m_open = m_database.transaction();
+    return committed;
 }
 
-void CommitBatch::finish()
+bool CommitBatch::finish()
 {
-    if (m_open)
-        m_database.commit();
+    const bool committed = !m_open || m_database.commit();
+    if (!committed)
+        m_database.rollback(); // a commit that failed may leave its transaction open
     m_open = false;
     m_pending = 0;
+    return committed;
 }
 
 } // namespace store

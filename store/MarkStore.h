@@ -55,10 +55,11 @@ public:
     CommitBatch(const CommitBatch &) = delete;
     CommitBatch &operator=(const CommitBatch &) = delete;
 
-    // Call after each row's statement succeeded.
-    void rowDone();
-    // Commits the rows done so far; also run by the destructor.
-    void finish();
+    // Call after each row's statement succeeded. False when the commit it made failed:
+    // the rows of that batch are not stored.
+    bool rowDone();
+    // Commits the rows done so far (also run by the destructor); false when that fails.
+    bool finish();
 
 private:
     QSqlDatabase m_database;

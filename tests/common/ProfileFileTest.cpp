@@ -1,13 +1,12 @@
 #include "common/ProfileFile.h"
 #include "platform/Error.h"
 
+#include "FileSizeLimit.h"
 #include "TempExeFolder.h"
 
 #include <QFile>
 #include <QDir>
 #include <gtest/gtest.h>
-#include <csignal>
-#include <sys/resource.h>
 
 using common::ProfileFile;
 
@@ -37,13 +36,16 @@ TEST(ProfileFile, NewFileGetsOneSectionWithKeysInWritingOrderAndCrLf)
 TEST(ProfileFile, ReplacesLinesInPlaceAndAppendsMissingKeysToTheSection)
 {
     TempExeFolder folder;
-    folder.writeFile("config.ini", "; kept\r\n[other]\r\nx=1\r\n[Settings]\r\nB=2\r\nA=1\r\n\r\n[tail]\r\nz=9\r\n");
+    folder.writeFile("config.ini", "; kept\r\n[other]\r\nx=1\r\n[Settings]\r\nB=2\r\n A = 1\r\n; note\r\n\r\n\r\n"
+                                   "[tail]\r\nz=9\r\n[last]\r\n\r\n");
     ProfileFile ini(folder.file("config.ini"));
-    ini.writeString(S, "a", "one");
+    ini.writeString(S, "a", "one=1");
     ini.writeString(S, "C", "3");
-    EXPECT_EQ(contentOf(ini.path()),
-              "; kept\r\n[other]\r\nx=1\r\n[Settings]\r\nB=2\r\na=one\r\nC=3\r\n\r\n[tail]\r\nz=9\r\n");
+    ini.writeString("LAST", "k", "v");
+    EXPECT_EQ(contentOf(ini.path()), "; kept\r\n[other]\r\nx=1\r\n[Settings]\r\nB=2\r\nA=one=1\r\n; note\r\nC=3\r\n\r\n\r\n"
+                                     "[tail]\r\nz=9\r\n[last]\r\nk=v\r\n\r\n");
     EXPECT_EQ(ini.readString(S, "b", "d"), "2");
+    EXPECT_EQ(ini.readString(S, "A", "d"), "one=1");
     EXPECT_EQ(ini.readString("tail", "z", "d"), "9");
 }
 
@@ -51,10 +53,16 @@ TEST(ProfileFile, ReadsStringsWithDefaultsAndCutsLongValues)
 {
     TempExeFolder folder;
     const QByteArray longValue(3000, 'x');
-    folder.writeFile("config.ini", "[settings]\r\nk1= spaced \r\nk2=\r\nlong=" + longValue + "\r\nru=\xcf\xf0\xe8\r\n");
+    folder.writeFile("config.ini", "[settings]\r\nk1= spaced \r\nk2=\r\nlong=" + longValue + "\r\nru=\xcf\xf0\xe8\r\n"
+                                   "b64=LTE=\r\nq1=\" a b \"\r\nq2='x'\r\nq3=\"x\r\nnovalue\r\n");
     ProfileFile ini(folder.file("config.ini"));
     EXPECT_EQ(ini.readString(S, "k1", "d"), "spaced");
     EXPECT_EQ(ini.readString(S, "k2", "d"), "");
+    EXPECT_EQ(ini.readString(S, "B64", "d"), "LTE=");
+    EXPECT_EQ(ini.readString(S, "q1", "d"), " a b ");
+    EXPECT_EQ(ini.readString(S, "q2", "d"), "x");
+    EXPECT_EQ(ini.readString(S, "q3", "d"), "\"x");
+    EXPECT_EQ(ini.readString(S, "novalue", "d"), "d");
     EXPECT_EQ(ini.readString(S, "missing", "d"), "d");
     EXPECT_EQ(ini.readString(S, "long", "d").size(), 2047);
     EXPECT_EQ(ini.readString(S, "ru", "d"), QStringLiteral("При"));
@@ -101,21 +109,13 @@ TEST(ProfileFile, AWriteThatRunsOutOfRoomFailsAndLeavesTheFileAsItWas)
     folder.writeFile("config.ini", "[settings]\r\nA=1\r\n");
     ProfileFile ini(folder.file("config.ini"));
 
-    // A file-size limit stands in for a full disk.
-    struct rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &small);
     bool failed = false;
     try {
+        FileSizeLimit fullDisk(64);
         ini.writeString(S, "B", QString(200, 'x'));
     } catch (const platform::Error &) {
         failed = true;
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previousHandler);
 
     EXPECT_TRUE(failed);
     EXPECT_EQ(contentOf(ini.path()), "[settings]\r\nA=1\r\n");

@@ -2,15 +2,29 @@
 
 #include "ui_Unit9.h"
 
+#include "FileSizeLimit.h"
 #include "MarkTable.h"
 #include "Mouse.h"
 #include "ServiceDoubles.h"
 #include "TempExeFolder.h"
 
 #include <QFile>
+#include <QSqlDatabase>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
+
+// Whether the loading screen's own connection to Marking.mdb is open.
+bool screenConnectionOpen()
+{
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        if (name.startsWith("TFrame9.ADOConnection1.") && QSqlDatabase::database(name, false).isOpen())
+            return true;
+    }
+    return false;
+}
 
 class LoadingScreen : public ::testing::Test {
 protected:
@@ -175,6 +189,51 @@ TEST_F(LoadingScreen, ARowTheStoreRefusesStopsTheWriteKeepingEarlierRows)
     write();
     EXPECT_EQ(services.messagesShown, QStringList({"Ошибка записи!"}));
     EXPECT_EQ(marktable::rows("select Marking from Marking"), QList<QVariantList>({{"first"}}));
+}
+
+TEST_F(LoadingScreen, EachEndShowsItsMessageWithTheConnectionClosedOnlyAfterAFailure)
+{
+    const struct {
+        const char *name;
+        bool clearFirst;
+        QByteArray file;
+        std::function<void()> breakStore;
+        QString message;
+        bool openWhileShown;
+    } cases[] = {
+        {"done", false, "a\n", [] {}, "Готово!", false},
+        {"clearing fails", true, "a\n", [] { marktable::exec("DROP TABLE Marking"); }, "Ошибка очистки базы!", true},
+        {"maximum fails", false, "a\n", [] { marktable::exec("DROP TABLE Marking"); }, "Ошибка записи!", true},
+        {"row refused", false, "a\n" + QByteArray(300, 'x') + "\n", [] {}, "Ошибка записи!", true},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(folder.file("Marking.mdb"));
+        store::creatBased();
+        choose(c.file);
+        ui().CheckBox1->setChecked(c.clearFirst);
+        c.breakStore();
+        bool openWhileShown = !c.openWhileShown;
+        services.onMessage = [&](const QString &) { openWhileShown = screenConnectionOpen(); };
+        write();
+        services.onMessage = nullptr;
+        EXPECT_EQ(services.messagesShown, QStringList({c.message})) << c.name;
+        EXPECT_EQ(openWhileShown, c.openWhileShown) << c.name;
+        EXPECT_FALSE(screenConnectionOpen()) << c.name;
+    }
+}
+
+TEST_F(LoadingScreen, ACommitTheDiskCannotHoldIsAWriteError)
+{
+    QByteArray codes;
+    for (int i = 0; i < 400; ++i)
+        codes += QByteArray::number(i) + QByteArray(200, 'x') + "\n";
+    choose(codes);
+    {
+        FileSizeLimit fullDisk(40'000);
+        write();
+    }
+    EXPECT_EQ(services.messagesShown, QStringList({"Ошибка записи!"}));
+    EXPECT_EQ(marktable::count(), 0);
 }
 
 TEST_F(LoadingScreen, ABrokenStoreShowsTheErrorBoxAndWritesNothing)
