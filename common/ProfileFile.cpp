@@ -145,21 +145,24 @@ void ProfileFile::writeString(const QString &section, const QString &key, const 
     if (span.header < 0) {
         lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
     } else {
-        qsizetype lastKeyLine = span.header;
+        // A new key goes after the section's last line that is not blank, so that blank
+        // lines before the next section stay where they are.
+        qsizetype lastLine = span.header;
         bool replaced = false;
         for (qsizetype i = span.header + 1; i < span.end; ++i) {
-            const QString k = keyOf(lines[i]);
-            if (k.isNull())
+            if (lines[i].trimmed().isEmpty())
                 continue;
-            if (k.compare(key, Qt::CaseInsensitive) == 0) {
-                lines[i] = entry;
+            lastLine = i;
+            const QString k = keyOf(lines[i]);
+            if (!k.isNull() && k.compare(key, Qt::CaseInsensitive) == 0) {
+                // The key keeps its spelling in the file; only the value changes.
+                lines[i] = k + QLatin1Char('=') + value;
                 replaced = true;
                 break;
             }
-            lastKeyLine = i;
         }
         if (!replaced)
-            lines.insert(lastKeyLine + 1, entry);
+            lines.insert(lastLine + 1, entry);
     }
     writeLines(lines);
 }
