@@ -83,11 +83,6 @@ void TCheckTreeStrings::Insert(int index, const QString &S)
 
 int TCheckTreeStrings::Add(const QString &S)
 {
-    return AddObject(S, nullptr);
-}
-
-int TCheckTreeStrings::AddObject(const QString &S, TTreeViewData *object)
-{
     const int countBefore = fOwner.count();
     if (S.size() == 1 && S.at(0) == QChar(0x1A))
         return countBefore;
@@ -103,8 +98,16 @@ int TCheckTreeStrings::AddObject(const QString &S, TTreeViewData *object)
         for (int climb = lastLevel - level + 1; climb > 0 && parent; --climb)
             parent = parent->parentNode();
     }
-    fOwner.addChild(parent, text, object);
+    fOwner.addChild(parent, text);
     return countBefore;
+}
+
+// A skipped Ctrl-Z line has no node, so its object fails with "Invalid index".
+int TCheckTreeStrings::AddObject(const QString &S, TTreeViewData *object)
+{
+    const int index = Add(S);
+    PutObject(index, object);
+    return index;
 }
 
 void TCheckTreeStrings::SetText(const QString &text)

@@ -9,8 +9,15 @@ namespace platform {
 // shown to the operator as it stands.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromUtf8(what()); }
+    explicit Error(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    // The whole message, also past a NUL character that what() stops at.
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
 };
 
 } // namespace platform

@@ -140,7 +140,9 @@ TEST(CheckTreeTextForm, Utf16WithoutItsMarkFailsOnTheSecondLine)
     TXPCheckTreeView tree;
     const QString text = QStringLiteral("1Обувь\r\n\t2Сапоги\r\n");
     const QByteArray bytes(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    EXPECT_THROW(load(tree, bytes), EConvertError);
+    // The message keeps the NUL and what follows it.
+    EXPECT_EQ(errorOf<EConvertError>([&] { load(tree, bytes); }),
+        QStringLiteral("'") + QChar(0) + QStringLiteral("' is not a valid integer value"));
     ASSERT_EQ(tree.Items().count(), 1);
     EXPECT_EQ(tree.Items().node(0)->stateIndex(), 1);
 }
@@ -269,6 +271,14 @@ TEST_F(CheckTreeStrings, AddRefusesLinesTwoLevelsDeeperAndSkipsCtrlZ)
     EXPECT_THROW(lines.Add("\t\t\tC"), ETreeViewError);
     EXPECT_EQ(lines.Add(QString(QChar(0x1A)) + "x"), 2);
     EXPECT_EQ(describe(tree), "A- .B- \x1Ax-");
+
+    // With an object, the skipped line has no node to carry it.
+    TTreeViewData data;
+    EXPECT_EQ(errorOf<ETreeViewError>([&] { lines.AddObject(QString(QChar(0x1A)), &data); }),
+        "Invalid index");
+    EXPECT_EQ(lines.AddObject("\tC", &data), 3);
+    EXPECT_EQ(describe(tree), "A- .B- \x1Ax- .C-");
+    EXPECT_EQ(lines.GetObject(3), &data);
 }
 
 TEST_F(CheckTreeStrings, ListOperationsWorkOnTheNodes)
