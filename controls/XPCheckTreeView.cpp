@@ -363,7 +363,8 @@ TTreeNode *TCustomCheckTreeView::selectedNode() const
 }
 
 // The zone is the state image's column, left of the normal image that stands left of the
-// text. The tree view has already selected the node under the pointer.
+// text. The tree view has already selected the node under the pointer. The bottom bound is
+// the row just past the text, so a press right below the last node still counts.
 void TCustomCheckTreeView::armIfOnBox(QMouseEvent *event)
 {
     TTreeNode *node = selectedNode();
@@ -372,7 +373,7 @@ void TCustomCheckTreeView::armIfOnBox(QMouseEvent *event)
     const QRect R = textRect(node);
     const QPoint at = event->position().toPoint();
     if (R.left() - fBmpWidth - fImageWidth < at.x() && at.x() <= R.left() - fImageWidth
-        && R.top() <= at.y() && at.y() <= R.bottom()) {
+        && R.top() <= at.y() && at.y() <= R.top() + R.height()) {
         fChangingState = true;
         fSelectedItem = node->absoluteIndex();
     }

@@ -75,6 +75,11 @@ const CascadeCase cascadeCases[] = {
         Op::UpdateChildrenCascading, "A", 0, "R2 .A2", "U ?R2 !R2"},
 };
 
+void PrintTo(const CascadeCase &c, std::ostream *out)
+{
+    *out << c.title;
+}
+
 class CheckTreeCascade : public ::testing::TestWithParam<CascadeCase> { };
 
 TEST_P(CheckTreeCascade, StatesAndEventsInOrder)

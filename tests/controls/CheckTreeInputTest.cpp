@@ -66,6 +66,11 @@ struct ZoneCase {
     bool arms;
 };
 
+void PrintTo(const ZoneCase &c, std::ostream *out)
+{
+    *out << "image width " << c.imageWidth << ", text left " << c.dx << (c.arms ? ": arms" : ": no");
+}
+
 class CheckTreeHitZone : public ::testing::TestWithParam<ZoneCase> { };
 
 TEST_P(CheckTreeHitZone, PressArmsOnlyInTheStateImageColumn)
@@ -87,6 +92,22 @@ INSTANTIATE_TEST_SUITE_P(Pixels, CheckTreeHitZone,
         ZoneCase {0, 0, true}, ZoneCase {0, 1, false}, ZoneCase {20, -36, false},
         ZoneCase {20, -35, true}, ZoneCase {20, -20, true}, ZoneCase {20, -19, false},
         ZoneCase {20, 5, false}));
+
+// The text rectangle's bottom edge counts as in: below the last node, its first empty pixel
+// row still arms it, the next one does not.
+TEST(CheckTreeMouse, TheRowJustBelowTheLastNodeStillArmsIt)
+{
+    for (const auto &[below, arms] : {std::pair {0, true}, std::pair {1, false}}) {
+        SCOPED_TRACE(below);
+        ShownTree shown;
+        TTreeNode *last = shown.tree.Items().lastNode();
+        shown.tree.setCurrentItem(last);
+        const QRect R = shown.tree.textRect(last);
+        shown.click({R.left() - 8, R.top() + R.height() + below});
+        EXPECT_EQ(shown.tree.currentItem(), last);
+        EXPECT_EQ(last->stateIndex(), arms ? csChecked : csUnchecked);
+    }
+}
 
 TEST(CheckTreeMouse, ReleaseOutsideKeepsTheArmUntilAReleaseInside)
 {
