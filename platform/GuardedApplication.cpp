@@ -1,5 +1,6 @@
 #include "platform/GuardedApplication.h"
 
+#include "platform/Error.h"
 #include "platform/Services.h"
 
 #include <exception>
@@ -22,6 +23,8 @@ void reportUnhandledException(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const Error &e) {
+        messages().showError(e.message());
     } catch (const std::exception &e) {
         messages().showError(QString::fromUtf8(e.what()));
     } catch (...) {
