@@ -49,6 +49,7 @@ protected:
         EXPECT_TRUE(flaggedNumbers().isEmpty());
         EXPECT_EQ(ui().Label11->text(), "Напечатанно 0 из 3");
         EXPECT_EQ(ui().Label12->text(), "0");
+        EXPECT_EQ(ui().Label13->text(), "Label13");
     }
     void doubleClickCell(int row, int column)
     {

@@ -34,6 +34,7 @@ struct RunCase {
     QStringList messages = {};
     QList<int> flagged = {};
     QList<int> pausesAfterLabels = {};
+    qint64 pauseMs = 0;
     int errors = 0;
 };
 
@@ -58,12 +59,6 @@ const RunCase RunCases[] = {
         .labels = { 1, 3, 5 },
         .messages = { Done },
         .flagged = { 1, 2, 3, 4, 5 } },
-    { .name = "NotPrintedWithEverythingPrinted",
-        .marks = "xxx",
-        .type = NotPrinted,
-        .labels = {},
-        .messages = { "Все этикетки распечатаны" },
-        .flagged = { 1, 2, 3 } },
     { .name = "ReprintPrintsPrintedRowsAgainAndKeepsTheirFlags",
         .marks = "xxx",
         .type = NotPrinted,
@@ -193,11 +188,33 @@ const RunCase RunCases[] = {
         .marks = "....",
         .type = ByCount,
         .edit1 = "2",
-        .settings = roll("100", "0"),
+        .settings = roll("100", "2"),
         .labels = { 1, 2, 3, 4 },
         .messages = { Done },
         .flagged = { 1, 2, 3, 4 },
-        .pausesAfterLabels = { 2 } },
+        .pausesAfterLabels = { 2 },
+        .pauseMs = 120000 },
+    // A full roll is told before the batch pause that would come at the same row.
+    { .name = "RollCheckComesBeforeTheBatchCheck",
+        .marks = "........",
+        .type = ByCount,
+        .edit1 = "3",
+        .settings = roll("6", "0"),
+        .labels = { 1, 2, 3, 4, 5, 6 },
+        .messages = { RollMessage },
+        .flagged = { 1, 2, 3, 4, 5, 6 },
+        .pausesAfterLabels = { 3 } },
+    // The batch counts rows of other models too, between pauses as well.
+    { .name = "RollControlWithModelFilter",
+        .marks = ".b..b..",
+        .type = ByCount,
+        .edit1 = "2",
+        .model = "A",
+        .settings = roll("10", "0"),
+        .labels = { 1, 3, 4, 6, 7 },
+        .messages = { Done },
+        .flagged = { 1, 3, 4, 6, 7 },
+        .pausesAfterLabels = { 1, 3, 4 } },
     { .name = "PauseNotAWholeNumberEndsTheRunAtTheFirstPause",
         .marks = ".....",
         .type = ByCount,
@@ -258,7 +275,9 @@ TEST_P(PrintRunCase, PrintsTheSelectedRowsAndFlagsThem)
     EXPECT_EQ(flaggedNumbers(), c.flagged);
     EXPECT_EQ(pauses.labelsBefore, c.pausesAfterLabels);
     for (qint64 ms : pauses.milliseconds)
-        EXPECT_EQ(ms, 0);
+        EXPECT_EQ(ms, c.pauseMs);
+    // Only the normal end disconnects; every other end leaves the connection open.
+    EXPECT_EQ(screenConnectionOpen(), !c.messages.contains(Done));
     // The grid shows the rows printed before and those printed now, nothing else.
     QList<int> gridExpected = printedBefore + c.labels;
     std::sort(gridExpected.begin(), gridExpected.end());
@@ -281,6 +300,8 @@ struct RefusalCase {
     SavedSettings settings;
     bool writeSettings = true;
     QString message;
+    // The checks of the print type come after the connection and the template load.
+    bool connected = false;
 };
 
 void PrintTo(const RefusalCase &c, std::ostream *os)
@@ -299,15 +320,18 @@ SavedSettings with(std::optional<QString> format, std::optional<QString> printer
 const RefusalCase RefusalCases[] = {
     // The empty list is told first, before any other check.
     { "EmptyList", "", "", "", "", with("-1", "-1"), true, "Список пуст! Загрузите файл с марками" },
+    { "EmptyListBeforeTheIntervalFields", "", Interval, "", "", with("-1", "-1"), true,
+        "Список пуст! Загрузите файл с марками" },
     { "IntervalWithoutItsEnd", "..", Interval, "1", "", with("-1", "-1"), true, "Заполните поля интервала" },
     { "IntervalWithoutItsStart", "..", Interval, "", "2", {}, true, "Заполните поля интервала" },
     { "NoPrintType", "..", "", "", "", with("-1", "-1"), true, "Выберите тип печати" },
     { "NoSettingsFile", "..", NotPrinted, "", "", {}, false, "Выберите в настройках принтер для печати!" },
-    { "NoPrinterChosen", "..", NotPrinted, "", "", with("3", "-1"), true,
+    { "NoPrinterChosen", "..", NotPrinted, "", "", with("-1", "-1"), true,
         "Выберите в настройках принтер для печати!" },
     { "NoFormatChosen", "..", NotPrinted, "", "", with("-1", "Label printer"), true,
         "Выберите в настройках формат этикетки!" },
-    { "CountWithoutACount", "..", ByCount, "", "", {}, true, "Укажите кол-во позиций" },
+    { "CountWithoutACount", "..", ByCount, "", "", {}, true, "Укажите кол-во позиций", true },
+    { "EverythingPrinted", "xxx", NotPrinted, "", "", {}, true, "Все этикетки распечатаны", true },
 };
 
 class PrintRunRefusal : public PrintingScreenTest, public ::testing::WithParamInterface<RefusalCase> { };
@@ -324,13 +348,25 @@ TEST_P(PrintRunRefusal, ShowsItsMessageAndPrintsNothing)
     chooseType(c.type);
     ui().Edit1->setText(c.edit1);
     ui().Edit2->setText(c.edit2);
+    const QList<int> flaggedBefore = flaggedNumbers();
+    const QList<int> printedBefore = gridPrintedNumbers();
+    printing::arr.assign(7, {});
+    printing::len = 5;
 
     clickPrint();
 
     EXPECT_EQ(services.messagesShown, QStringList { c.message });
     EXPECT_TRUE(printer.jobs.isEmpty());
-    EXPECT_TRUE(flaggedNumbers().isEmpty());
-    EXPECT_TRUE(gridPrintedNumbers().isEmpty());
+    EXPECT_EQ(flaggedNumbers(), flaggedBefore);
+    EXPECT_EQ(gridPrintedNumbers(), printedBefore);
+    // The run has started afresh before any check.
+    EXPECT_EQ(ui().Label13->text(), "0");
+    EXPECT_EQ(printing::arr.size(), size_t(c.marks.size()));
+    EXPECT_EQ(printing::len, 0);
+    EXPECT_EQ(screenConnectionOpen(), c.connected);
+    // The main window's report still holds its default page unless the saved template was loaded.
+    ASSERT_EQ(window->frxReport1->pages.size(), 1u);
+    EXPECT_EQ(window->frxReport1->pages[0]->paperSizeMm, c.connected ? QSizeF(58, 40) : QSizeF(30, 20));
 }
 
 INSTANTIATE_TEST_SUITE_P(Checks, PrintRunRefusal, ::testing::ValuesIn(RefusalCases), caseName<RefusalCase>);
@@ -401,19 +437,82 @@ TEST_F(PrintRun, TheNormalEndWritesEveryPrintedRowAgainAnEarlyEndDoesNot)
     EXPECT_EQ(services.messagesShown, QStringList { Done });
 }
 
-TEST_F(PrintRun, ATableThatWentMissingStopsAtTheFirstFlag)
+TEST_F(PrintRun, AFailedFlagStatementEndsTheRunAndDisconnects)
 {
-    insertMarks("...");
-    writeConfig({});
-    openScreen();
-    marktable::exec("drop table Marking");
-    chooseType(NotPrinted);
-    clickPrint();
-    // The label is out and the grid says so; only its stored flag is missing.
-    EXPECT_EQ(printedNumbers(), QList<int>({ 1 }));
-    EXPECT_EQ(gridPrintedNumbers(), QList<int>({ 1 }));
-    EXPECT_EQ(services.messagesShown, QStringList { FlagFailed });
-    EXPECT_TRUE(services.errorsShown.isEmpty());
+    struct Failure {
+        const char *name;
+        QString marks;
+        QStringList statements;
+        QList<int> labels;
+        QList<int> gridPrinted;
+        std::optional<QList<int>> flagged; // none: the table is gone
+    };
+    const Failure failures[] = {
+        // The flags of this run stand already; the rewrite at the end stops at row 3, and
+        // row 1, whose stored flag another program had cleared, keeps its rewritten flag.
+        { "rewrite refused at the normal end", "x.x..",
+            { "create trigger refuse before update on Marking when old.Namber = 3"
+              " begin select raise(abort, 'refused'); end",
+                "update Marking set print = '0' where Namber = 1" },
+            { 2, 4, 5 }, { 1, 2, 3, 4, 5 }, QList<int> { 1, 2, 3, 4, 5 } },
+        // The label is out and the grid says so; only its stored flag is missing.
+        { "table gone at the first label", "...", { "drop trigger refuse", "drop table Marking" }, { 1 },
+            { 1 }, std::nullopt },
+    };
+    for (const Failure &failure : failures) {
+        SCOPED_TRACE(failure.name);
+        marktable::exec("delete from Marking");
+        insertMarks(failure.marks);
+        writeConfig({});
+        openScreen();
+        services.clear();
+        printer.jobs.clear();
+        for (const QString &statement : failure.statements)
+            marktable::exec(statement);
+        chooseType(NotPrinted);
+        clickPrint();
+        EXPECT_EQ(printedNumbers(), failure.labels);
+        EXPECT_EQ(gridPrintedNumbers(), failure.gridPrinted);
+        if (failure.flagged) {
+            EXPECT_EQ(flaggedNumbers(), *failure.flagged);
+        }
+        EXPECT_EQ(services.messagesShown, QStringList { FlagFailed });
+        EXPECT_TRUE(services.errorsShown.isEmpty());
+        EXPECT_FALSE(screenConnectionOpen());
+    }
+}
+
+TEST_F(PrintRun, EachSavedFormatPrintsOnItsOwnTemplate)
+{
+    const QSizeF papers[]
+        = { { 30, 20 }, { 40, 25 }, { 40, 30 }, { 58, 40 }, { 58, 60 }, { 58, 100 }, { 58, 30 } };
+    insertMarks(".");
+    for (int format = 0; format <= 7; ++format) {
+        SCOPED_TRACE(format);
+        marktable::exec("update Marking set print = '0'");
+        SavedSettings settings;
+        settings.format = QString::number(format);
+        writeConfig(settings);
+        openScreen();
+        services.clear();
+        printer.jobs.clear();
+        QStringList sheet;
+        services.onModal = [&](QDialog &) { sheet = sheetCodes(*window->frxReport1); };
+        chooseType(NotPrinted);
+        clickPrint();
+        EXPECT_EQ(services.messagesShown, QStringList { Done });
+        EXPECT_EQ(flaggedNumbers(), QList<int> { 1 });
+        if (format == 7) {
+            EXPECT_TRUE(printer.jobs.isEmpty());
+            EXPECT_EQ(sheet, QStringList { codeOf(1) });
+            continue;
+        }
+        ASSERT_EQ(printer.jobs.size(), 1);
+        ASSERT_EQ(printer.jobs[0].pages.size(), 1);
+        EXPECT_EQ(printer.jobs[0].pages[0].paperSizeMm, papers[format]);
+        EXPECT_EQ(printer.jobs[0].pages[0].text("Barcode2D1"), codeOf(1));
+        EXPECT_EQ(services.modalShown, 0);
+    }
 }
 
 TEST_F(PrintRun, AStoreThatCannotBeOpenedPrintsNothing)
@@ -520,4 +619,42 @@ TEST_F(PrintRun, AnA4RunThatStopsEarlyStillShowsTheLabelsItFlagged)
     EXPECT_EQ(shownOnSheet, QStringList({ codeOf(1), codeOf(2), codeOf(3) }));
     EXPECT_EQ(flaggedNumbers(), QList<int>({ 1, 2, 3 }));
     EXPECT_EQ(services.shown, QStringList({ "message: " + RollMessage, "modal" }));
+}
+
+TEST_F(PrintRun, AnA4SheetThatCannotBeShownEndsWithoutDoneAfterTheFlags)
+{
+    insertMarks("...");
+    SavedSettings a4;
+    a4.format = "7";
+    writeConfig(a4);
+    // A sheet template without Memo4: the value handler fails while the sheet is prepared.
+    QFile sheet(folder.file("label/BarcodelableA4.fr3"));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = sheet.readAll().split('\n');
+    sheet.close();
+    lines.removeIf([](const QByteArray &line) { return line.contains("name=\"Memo4\""); });
+    folder.writeFile("label/BarcodelableA4.fr3", lines.join('\n'));
+    openScreen();
+    chooseType(NotPrinted);
+    clickPrint();
+    EXPECT_EQ(services.messagesShown, QStringList { PrintFailed });
+    EXPECT_EQ(services.modalShown, 0);
+    EXPECT_EQ(flaggedNumbers(), QList<int>({ 1, 2, 3 }));
+    EXPECT_TRUE(services.errorsShown.isEmpty());
+}
+
+TEST_F(PrintRun, AStoreGoneBeforeTheRewriteAtTheEndGoesToTheErrorBox)
+{
+    insertMarks("....");
+    writeConfig(roll("100", "0"));
+    PauseLog pauses(printer);
+    // The open connection keeps writing; only the reconnection at the end finds no file.
+    pauses.onPause = [this] { QFile::remove(folder.file("Marking.mdb")); };
+    openScreen();
+    chooseType(ByCount);
+    ui().Edit1->setText("2");
+    clickPrint();
+    EXPECT_EQ(printedNumbers(), QList<int>({ 1, 2, 3, 4 }));
+    EXPECT_TRUE(services.messagesShown.isEmpty());
+    EXPECT_EQ(services.errorsShown.size(), 1);
 }

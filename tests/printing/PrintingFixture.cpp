@@ -5,6 +5,8 @@
 #include "common/ProfileFile.h"
 #include "common/SettingsKeys.h"
 
+#include <QSqlDatabase>
+
 namespace printingtest {
 
 QString codeOf(int number)
@@ -47,6 +49,8 @@ void PauseLog::sleepMs(qint64 ms)
 {
     labelsBefore << static_cast<int>(m_printer.jobs.size());
     milliseconds << ms;
+    if (onPause)
+        onPause();
 }
 
 PrintingScreenTest::PrintingScreenTest()
@@ -114,6 +118,15 @@ QList<int> PrintingScreenTest::gridPrintedNumbers()
         if (grid().cell(common::MarkGridRow::Print, r) == common::YesNoText::Yes)
             numbers << grid().cell(common::MarkGridRow::Namber, r).toInt();
     return numbers;
+}
+
+bool PrintingScreenTest::screenConnectionOpen() const
+{
+    for (const QString &name : QSqlDatabase::connectionNames())
+        if (name.startsWith(QLatin1String("TFrame8.ADOConnection1."))
+            && QSqlDatabase::database(name, false).isOpen())
+            return true;
+    return false;
 }
 
 QStringList PrintingScreenTest::column(int c)

@@ -15,6 +15,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +49,8 @@ public:
 
     QList<int> labelsBefore;
     QList<qint64> milliseconds;
+    // Runs during each pause.
+    std::function<void()> onPause;
 
 private:
     const report::RecordingPrintTarget &m_printer;
@@ -78,6 +81,8 @@ protected:
     // Running numbers whose printed cell reads "Да".
     QList<int> gridPrintedNumbers();
     QStringList column(int column);
+    // Whether the printing screen's own connection to Marking.mdb is open.
+    bool screenConnectionOpen() const;
 
     TempExeFolder folder;
     ServiceDoubles services;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace printingtest;
@@ -350,9 +351,12 @@ TEST_F(PrintingScreen, SearchBoxIsEmptiedByAClickAndAfterAHitWhenAsked)
     EXPECT_EQ(ui().Search->text(), "");
 
     ui().CheckBox1->setChecked(true);
+    // The search box still gets the key.
+    QSignalSpy entered(ui().Search, &QLineEdit::returnPressed);
     ui().Search->setText("9");
     QTest::keyClick(ui().Search, Qt::Key_Enter);
     EXPECT_EQ(ui().Search->text(), "9");
+    EXPECT_EQ(entered.count(), 1);
     ui().Search->setText("2");
     QTest::keyClick(ui().Search, Qt::Key_Enter);
     EXPECT_EQ(ui().Search->text(), "");
