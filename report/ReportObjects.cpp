@@ -1,6 +1,7 @@
 #include "report/ReportObjects.h"
 
 #include <QPainter>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,47 @@ std::unique_ptr<TfrxView> TfrxMemoView::clone() const
     return std::make_unique<TfrxMemoView>(*this);
 }
 
+QFont TfrxMemoView::fontAt(double dpi) const
+{
+    QFont font(fontFamily);
+    font.setPixelSize(std::max(1, int(std::lround(fontSizePt * dpi / 72.0))));
+    font.setBold(bold);
+    return font;
+}
+
+QTextOption TfrxMemoView::textOption() const
+{
+    // A word longer than the line (a mark code has no blanks) breaks where the line ends
+    // instead of running out of the object.
+    QTextOption option;
+    option.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    Qt::Alignment align = hAlign == HAlign::Left ? Qt::AlignLeft
+        : hAlign == HAlign::Center               ? Qt::AlignHCenter
+                                                 : Qt::AlignRight;
+    align |= vAlign == VAlign::Top ? Qt::AlignTop
+        : vAlign == VAlign::Center ? Qt::AlignVCenter
+                                   : Qt::AlignBottom;
+    option.setAlignment(align);
+    return option;
+}
+
+QSizeF TfrxMemoView::textBoxMm() const
+{
+    const bool across = (rotation / 90) % 2 != 0;
+    return across ? bounds().size().transposed() : bounds().size();
+}
+
+QSizeF TfrxMemoView::textSizeMm(double dpi) const
+{
+    const double dots = dpi / 25.4;
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    painter.setFont(fontAt(dpi));
+    const QSizeF box = textBoxMm() * dots;
+    const QRectF needed = painter.boundingRect(QRectF(QPointF(), box), m_text, textOption());
+    return needed.size() / dots;
+}
+
 void TfrxMemoView::draw(QPainter &painter, const DeviceFrame &frame) const
 {
     const QRectF box = frame.toDevice(bounds());
@@ -36,25 +78,14 @@ void TfrxMemoView::draw(QPainter &painter, const DeviceFrame &frame) const
         painter.drawRect(box);
     }
     painter.setClipRect(box);
-    QFont font(fontFamily);
-    font.setPixelSize(std::max(1, int(std::lround(fontSizePt * frame.dpiY / 72.0))));
-    font.setBold(bold);
-    painter.setFont(font);
+    painter.setFont(fontAt(frame.dpiY));
     painter.setPen(color);
     painter.translate(box.center());
     painter.rotate(-rotation);
     const bool across = (rotation / 90) % 2 != 0;
     const QSizeF size = across ? box.size().transposed() : box.size();
-    const QRectF area(-size.width() / 2, -size.height() / 2, size.width(), size.height());
-
-    int flags = wordWrap ? int(Qt::TextWordWrap) : 0;
-    flags |= hAlign == HAlign::Left ? Qt::AlignLeft
-        : hAlign == HAlign::Center  ? Qt::AlignHCenter
-                                    : Qt::AlignRight;
-    flags |= vAlign == VAlign::Top ? Qt::AlignTop
-        : vAlign == VAlign::Center ? Qt::AlignVCenter
-                                   : Qt::AlignBottom;
-    painter.drawText(area, flags, m_text);
+    painter.drawText(
+        QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), m_text, textOption());
     painter.restore();
 }
 

@@ -3,6 +3,7 @@
 #include "report/DataMatrix.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <vector>
 
 class QPainter;
+class QTextOption;
 
 // The objects a report page holds. Every length is in millimetres; an object's bounds are
 // relative to the printable area of its page (inside the margins) or to its band's cell.
@@ -70,10 +72,18 @@ public:
     bool bordered = false; // a thin frame around the bounds
     QColor color = Qt::black;
 
+    // The size the text takes when laid out in the object's width at that resolution, along
+    // the text's own direction (a rotated object's width and height swap).
+    QSizeF textSizeMm(double dpi) const;
+
     std::unique_ptr<TfrxView> clone() const override;
     void draw(QPainter &painter, const DeviceFrame &frame) const override;
 
 private:
+    QFont fontAt(double dpi) const;
+    QTextOption textOption() const;
+    QSizeF textBoxMm() const;
+
     QString m_text;
 };
 

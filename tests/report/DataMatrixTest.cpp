@@ -14,6 +14,11 @@ struct BracketCase {
     const char *bracketed;
 };
 
+void PrintTo(const BracketCase &c, std::ostream *os)
+{
+    *os << c.bracketed;
+}
+
 class Gs1BracketedTest : public testing::TestWithParam<BracketCase> { };
 
 TEST_P(Gs1BracketedTest, SplitsAtGroupSeparatorsAndFixedLengthIdentifiers)

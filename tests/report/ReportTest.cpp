@@ -133,6 +133,45 @@ TEST_F(ReportTest, DataThatCannotBeEncodedFailsThePreparation)
     EXPECT_THROW(report.Print(), platform::Error);
 }
 
+// Dark pixels of a text object drawn alone at 203 dpi.
+int inkOfText(const QString &text, const QSizeF &boxMm, int rotation = 0)
+{
+    report::TfrxMemoView memo;
+    memo.setText(text);
+    memo.fontSizePt = 6;
+    memo.rotation = rotation;
+    memo.setBounds(QRectF(QPointF(1, 1), boxMm));
+    report::PreparedPage page;
+    page.paperSizeMm = boxMm + QSizeF(2, 2);
+    page.objects.push_back(memo.clone());
+    const QImage image = page.toImage(203);
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128;
+    return ink;
+}
+
+TEST(TextObject, AWordLongerThanTheLineBreaksInsteadOfRunningOut)
+{
+    // A mark code's first 31 characters hold no blank.
+    const QString code = QString::fromLatin1(sampleMarkCode().left(31));
+    const int oneLine = inkOfText(code, QSizeF(80, 10));
+    ASSERT_GT(oneLine, 0);
+    EXPECT_NEAR(inkOfText(code, QSizeF(20, 16)), oneLine, oneLine / 10);
+    EXPECT_NEAR(inkOfText(code, QSizeF(16, 20), 90), oneLine, oneLine / 10);
+
+    report::TfrxMemoView memo;
+    memo.setText(code);
+    memo.fontSizePt = 6;
+    memo.setBounds(QRectF(0, 0, 20, 16));
+    const QSizeF needed = memo.textSizeMm(203);
+    EXPECT_LE(needed.width(), 20.0);
+    // On one line it needs less height than on the two lines of the narrow object.
+    memo.setBounds(QRectF(0, 0, 80, 10));
+    EXPECT_LT(memo.textSizeMm(203).height(), needed.height() * 0.7);
+}
+
 const QString SheetPage = QStringLiteral(
     "<Page width=\"100\" height=\"60\" marginLeft=\"5\" marginTop=\"4\" marginRight=\"5\" marginBottom=\"4\">"
     "<Text name=\"Title\" left=\"0\" top=\"0\" width=\"90\" height=\"4\">Лист</Text>"

@@ -3,6 +3,8 @@
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
+#include <algorithm>
+
 DecodedSymbol readDataMatrix(const QImage &image, const QRect &area)
 {
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
@@ -35,4 +37,18 @@ QByteArray sampleMarkCode(int variant)
         tail += alphabet[(i * 7 + variant * 13) % alphabet.size()];
     const QByteArray gtin = QByteArray::number(4601234500000LL + variant).rightJustified(14, '0');
     return "01" + gtin + "21" + serial + '\x1d' + "91" + "EE07" + '\x1d' + "92" + tail;
+}
+
+int darkWidthDots(const QImage &image, const QRect &area)
+{
+    const QRect inside = area.intersected(image.rect());
+    int left = inside.right() + 1;
+    int right = inside.left() - 1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return std::max(0, right - left + 1);
 }

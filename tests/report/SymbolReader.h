@@ -17,3 +17,6 @@ DecodedSymbol readDataMatrix(const QImage &image, const QRect &area = QRect());
 
 // A 126-character mark code: 01 + GTIN, 21 + serial, GS, 91 + key, GS, 92 + crypto tail.
 QByteArray sampleMarkCode(int variant = 0);
+
+// Width in pixels of the dark part of the image inside the area (0 when all of it is light).
+int darkWidthDots(const QImage &image, const QRect &area);
