@@ -72,7 +72,7 @@ void fillLabel(report::TfrxReport &report, const LabelRow &row, const LabelSetti
 void prepareAndPrint(report::TfrxReport &report, const QString &printerName);
 
 // The guarded part of Print before the grid cell: for F other than "7" the fill and the
-// print on Label4; for "7" record `index` of arr (which must exist). Throws on failure.
+// print on Label4; for "7" record `index` of arr (arr grows to hold it). Throws on failure.
 void produceLabel(report::TfrxReport &report, const LabelRow &row, const LabelSettings &settings, int index);
 
 } // namespace printing

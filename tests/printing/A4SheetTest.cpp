@@ -10,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 printing::LabelRow rowNumber(int i)
 {
     return printing::LabelRow { QString::number(i + 1), QString::fromLatin1(sampleMarkCode(i)),
-        QStringLiteral("Модель %1").arg(i), QString::number(36 + i % 10), {}, {} };
+        QStringLiteral("Остатки. Обувь. Женская. Произведен в РФ %1").arg(i), QString::number(36 + i % 10),
+        {}, {} };
 }
 
 const report::TfrxMemoView &memo(const report::TfrxView *view)
@@ -104,12 +107,23 @@ TEST_F(MainWindowReport, SheetOf25RecordsReadsBackLabelByLabel)
         for (size_t k = 0; k < symbols.size(); ++k, ++label) {
             const DecodedSymbol read = readDataMatrix(image, report::pixelRect(symbols[k]->bounds(), 300));
             ASSERT_TRUE(read.found) << label;
+            // The cell holds the symbol at the template's module size, and its texts whole.
+            const auto &symbol = dynamic_cast<const report::TfrxBarcode2DView &>(*symbols[k]);
+            EXPECT_EQ(darkWidthDots(image, report::pixelRect(symbols[k]->bounds(), 300)),
+                symbol.symbol()->width * int(std::lround(symbol.moduleMm * 300 / 25.4)));
+            for (const report::TfrxView *text : { numbers[k], codes[k], details[k] }) {
+                const QSizeF needed = memo(text).textSizeMm(300);
+                EXPECT_LE(needed.width(), text->bounds().width()) << text->name().toStdString();
+                EXPECT_LE(needed.height(), text->bounds().height()) << text->name().toStdString();
+            }
             EXPECT_EQ(read.text, sampleMarkCode(label)) << label;
             EXPECT_EQ(read.symbologyIdentifier, QStringLiteral("]d2"));
             EXPECT_EQ(memo(numbers[k]).text(), QStringLiteral("№ этикетки: %1").arg(label + 1));
             EXPECT_EQ(memo(codes[k]).text(), QString::fromLatin1(sampleMarkCode(label).left(31)));
             EXPECT_EQ(memo(details[k]).text(),
-                QStringLiteral("Модель %1\nРазмер: %2").arg(label).arg(36 + label % 10));
+                QStringLiteral("Остатки. Обувь. Женская. Произведен в РФ %1\nРазмер: %2")
+                    .arg(label)
+                    .arg(36 + label % 10));
         }
     }
     EXPECT_EQ(label, 25);
@@ -162,6 +176,11 @@ struct NameCase {
     const char *name;
     const char *answer; // null: not answered
 };
+
+void PrintTo(const NameCase &c, std::ostream *os)
+{
+    *os << '"' << c.name << '"';
+}
 
 class ValueHandlerNames : public testing::TestWithParam<NameCase> { };
 

@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -68,6 +70,11 @@ const QString Identification = QString::fromLatin1(sampleMarkCode().left(31));
 const QString ModelText = QStringLiteral("Модель: ") + Model;
 const QString SizeText = QStringLiteral("Размер: 42");
 const QString GoodsText = QStringLiteral("Ботинки Код:1001");
+
+void PrintTo(const FillCase &c, std::ostream *os)
+{
+    *os << "F=\"" << c.F << "\" Label6=" << c.Label6 << " Label10=" << c.Label10;
+}
 
 class LabelFillTable : public testing::TestWithParam<FillCase> {};
 
@@ -176,6 +183,11 @@ struct ShippedLabel {
     QSizeF paperMm;
 };
 
+void PrintTo(const ShippedLabel &label, std::ostream *os)
+{
+    *os << label.paperMm.width() << "x" << label.paperMm.height();
+}
+
 class ShippedTemplate : public testing::TestWithParam<ShippedLabel> {
 protected:
     TempExeFolder folder;
@@ -207,19 +219,42 @@ TEST_P(ShippedTemplate, LabelReadsBackAsTheMarkCodeWithGs1Identifier)
     EXPECT_EQ(read.text, sampleMarkCode(label.index));
     EXPECT_EQ(read.symbologyIdentifier, QStringLiteral("]d2"));
 
-    // The symbol's dark extent: at least 15 mm on the 58 mm labels.
-    int left = image.width(), right = -1;
-    for (int y = symbolArea.top(); y <= symbolArea.bottom(); ++y)
-        for (int x = symbolArea.left(); x <= symbolArea.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 128) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-    const double symbolMm = (right - left + 1) * 25.4 / dpi;
-    EXPECT_GE(symbolMm, label.paperMm.width() >= 58 ? 15.0 : 10.0);
+    // The symbol: at least 15 mm on the 58 mm labels, and drawn at the template's module size
+    // (a box too tight for the symbol and its quiet zone would shrink it).
+    const auto &barcode
+        = dynamic_cast<const report::TfrxBarcode2DView &>(*page.findObject(QStringLiteral("Barcode2D1")));
+    EXPECT_GE(darkWidthDots(image, symbolArea) * 25.4 / dpi, label.paperMm.width() >= 58 ? 15.0 : 10.0);
+    for (const double printerDpi : {203.0, 300.0})
+        EXPECT_EQ(darkWidthDots(page.toImage(printerDpi), report::pixelRect(barcode.bounds(), printerDpi)),
+                  barcode.symbol()->width * int(std::lround(barcode.moduleMm * printerDpi / 25.4)))
+            << printerDpi;
     // Every text object stays on the paper.
     for (const auto &object : page.objects)
         EXPECT_TRUE(QRectF(QPointF(), label.paperMm).contains(object->bounds())) << object->name().toStdString();
+}
+
+TEST_P(ShippedTemplate, LongestTextsFitTheirObjects)
+{
+    const ShippedLabel label = GetParam();
+    printing::loadTemplate(report, label.index);
+    ASSERT_FALSE(report.pages.empty());
+    LabelRow row{QStringLiteral("123456"), QString::fromLatin1(sampleMarkCode()),
+                 QStringLiteral("Остатки. Обувь. Женская. Произведен в РФ"), QStringLiteral("42"),
+                 QStringLiteral("Полуботинки мужские кожаные арт. 4512"), QStringLiteral("000123")};
+    for (const char *goods : {"0", "1"}) {
+        printing::fillLabel(report, row,
+                            LabelSettings{QString::number(label.index), QStringLiteral("PDF"), goods, QStringLiteral("1")});
+        report.PrepareReport(true);
+        for (const auto &object : report.preparedPages().front().objects) {
+            const auto *memo = dynamic_cast<const report::TfrxMemoView *>(object.get());
+            if (!memo)
+                continue;
+            const QSizeF box = memo->rotation % 180 ? memo->bounds().size().transposed() : memo->bounds().size();
+            const QSizeF needed = memo->textSizeMm(203);
+            EXPECT_LE(needed.width(), box.width()) << memo->name().toStdString() << " " << goods;
+            EXPECT_LE(needed.height(), box.height()) << memo->name().toStdString() << " " << goods;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ShippedTemplate,
