@@ -116,10 +116,15 @@ TEST_F(LoadingScreen, CancelledOrUnreadableFileLeavesTheHeaderRowOnly)
     EXPECT_EQ(grid().rowCount(), 1);
     EXPECT_TRUE(services.messagesShown.isEmpty());
 
-    services.fileNames.push_back(folder.file("missing.txt"));
-    mouse::clickPicture(ui().Image1, ui().Image2);
-    EXPECT_EQ(grid().rowCount(), 1);
-    EXPECT_EQ(services.messagesShown, QStringList({"Ошибка загрузки файла"}));
+    // Missing, a folder, and a file that opens but fails when read.
+    for (const QString &path : {folder.file("missing.txt"), folder.path(), QStringLiteral("/proc/self/mem")}) {
+        choose("a\nb\n");
+        services.clear();
+        services.fileNames.push_back(path);
+        mouse::clickPicture(ui().Image1, ui().Image2);
+        EXPECT_EQ(grid().rowCount(), 1) << path.toStdString();
+        EXPECT_EQ(services.messagesShown, QStringList({"Ошибка загрузки файла"})) << path.toStdString();
+    }
 }
 
 TEST_F(LoadingScreen, WritesEveryRowAsTheStoreKeepsIt)
