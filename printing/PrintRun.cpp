@@ -242,16 +242,11 @@ void PrintRun::normalEnd()
                 m_flag.prepare(FlagStatement);
             }
             m_flag.addBindValue(m_grid.cell(MarkGridRow::Id, r));
-            if (!m_flag.exec()) {
-                batch.reset();
-                m_flag = QSqlQuery();
-                stop(QStringLiteral("Ошибка записи Флага печати!"));
-                m_connection.close();
-                showCollectedSheet();
-                return;
-            }
-            batch->rowDone();
+            if (!m_flag.exec() || !batch->rowDone())
+                return failFlagRewrite(batch);
         }
+        if (batch && !batch->finish())
+            return failFlagRewrite(batch);
     }
     m_flag = QSqlQuery();
     if (isA4()) {
@@ -264,6 +259,15 @@ void PrintRun::normalEnd()
     }
     m_connection.close();
     stop(QStringLiteral("Готово!"));
+}
+
+void PrintRun::failFlagRewrite(std::optional<store::CommitBatch> &batch)
+{
+    batch.reset();
+    m_flag = QSqlQuery();
+    stop(QStringLiteral("Ошибка записи Флага печати!"));
+    m_connection.close();
+    showCollectedSheet();
 }
 
 void PrintRun::showCollectedSheet()

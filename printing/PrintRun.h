@@ -1,7 +1,10 @@
 #pragma once
 
+#include "store/MarkStore.h"
+
 #include <QSqlQuery>
 #include <QString>
+#include <optional>
 
 class TFrame8;
 namespace Ui {
@@ -53,6 +56,8 @@ private:
     void normalEnd();
     // The sheet of the A4 records collected so far, when the run ends before its normal end.
     void showCollectedSheet();
+    // A flag rewrite at the normal end failed: the message, the connection closed.
+    void failFlagRewrite(std::optional<store::CommitBatch> &batch);
 
     bool meetsFlagConditions(int row) const;
     bool meetsModelFilter(int row) const;
