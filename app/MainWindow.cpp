@@ -147,6 +147,8 @@ template <typename Frame, typename Slot> Frame *TForm1::exchangeScreen(QPointer<
 void TForm1::placeScreen(QWidget *frame)
 {
     frame->setParent(ui->ClientArea);
+    // The screen paints the window's colour, not the MDI client area's dark ground below it.
+    frame->setAutoFillBackground(true);
     // Client alignment: the frame covers the MDI client area and follows its size.
     static_cast<QGridLayout *>(ui->ClientArea->layout())->addWidget(frame, 0, 0);
     frame->raise();

@@ -89,6 +89,10 @@ TEST(MainWindow, EachOpeningBuildsAFreshScreenAndKeepsExactlyOne)
     window.resize(1400, 800);
     QApplication::processEvents();
     EXPECT_EQ(window.Frame91->geometry(), window.clientArea()->rect());
+    // It shows in the window's colour over the MDI client area.
+    const QImage shown = window.grab().toImage();
+    const QPoint bandSpot = window.Frame91->mapTo(&window, QPoint(window.Frame91->width() - 20, 10));
+    EXPECT_EQ(shown.pixelColor(bandSpot), window.palette().color(QPalette::Window));
 }
 
 TEST(MainWindow, AScreenThatFreesItselfEmptiesItsSlotAtOnce)
