@@ -59,16 +59,20 @@ void TFrame9::Image2Click()
     const QString path = platform::fileDialog().openFileName();
     if (path.isEmpty())
         return;
-    const std::optional<QStringList> lines = intake::readMarkFile(path);
-    if (!lines) {
-        platform::messages().showMessage(QStringLiteral("Ошибка загрузки файла"));
-        return;
+    const auto loadError = [] { platform::messages().showMessage(QStringLiteral("Ошибка загрузки файла")); };
+    // A file larger than memory fails here like any unreadable one.
+    try {
+        const std::optional<QStringList> lines = intake::readMarkFile(path);
+        if (!lines)
+            return loadError();
+        std::vector<QStringList> rows;
+        rows.reserve(static_cast<size_t>(lines->size()));
+        for (qsizetype i = 0; i < lines->size(); ++i)
+            rows.push_back({QString::number(i + 1), lines->at(i)});
+        grid.cells().appendRows(std::move(rows));
+    } catch (const std::bad_alloc &) {
+        loadError();
     }
-    std::vector<QStringList> rows;
-    rows.reserve(static_cast<size_t>(lines->size()));
-    for (qsizetype i = 0; i < lines->size(); ++i)
-        rows.push_back({QString::number(i + 1), lines->at(i)});
-    grid.cells().appendRows(std::move(rows));
 }
 
 void TFrame9::Image4Click()

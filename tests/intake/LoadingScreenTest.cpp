@@ -3,6 +3,7 @@
 #include "ui_Unit9.h"
 
 #include "FileSizeLimit.h"
+#include "AddressSpaceLimit.h"
 #include "MarkTable.h"
 #include "Mouse.h"
 #include "ServiceDoubles.h"
@@ -281,4 +282,19 @@ TEST_F(LoadingScreen, AMillionLinesAndBinaryGarbageLoadWithoutHarm)
     choose(garbage);
     EXPECT_GT(grid().rowCount(), 1);
     EXPECT_TRUE(services.messagesShown.isEmpty());
+}
+
+TEST_F(LoadingScreen, AFileLargerThanTheMemoryLeftGivesTheLoadError)
+{
+    QFile big(folder.file("big.txt"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(qint64(512) << 20)); // sparse: no room on disk needed
+    big.close();
+    services.fileNames.push_back(big.fileName());
+    {
+        AddressSpaceLimit limit(qint64(128) << 20); // little room above what the process uses
+        mouse::clickPicture(ui().Image1, ui().Image2);
+    }
+    EXPECT_EQ(services.messagesShown, QStringList({"Ошибка загрузки файла"}));
+    EXPECT_EQ(grid().rowCount(), 1);
 }
