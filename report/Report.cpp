@@ -144,9 +144,8 @@ void TfrxReport::prepareBand(const TfrxReportPage &page)
         throw platform::Error(QStringLiteral("Неизвестный набор данных \"%1\"").arg(band.dataSetName));
     const QRectF area = page.printableAreaMm();
     const QSizeF cell = band.cellSizeMm;
-    const int rows = int(
-        std::floor((area.height() - band.topMm + band.rowGapMm) / (cell.height() + band.rowGapMm) + 1e-9));
-    const int perPage = rows * band.columns;
+    const int rows = page.bandRowsPerSheet();
+    const int perPage = page.labelsPerSheet();
     if (rows < 1)
         throw platform::Error(
             QStringLiteral("Полоса данных \"%1\" не помещается на странице").arg(band.name));

@@ -20,6 +20,17 @@ QRectF TfrxReportPage::printableAreaMm() const
         paperSizeMm.height() - marginsMm.top() - marginsMm.bottom());
 }
 
+int TfrxReportPage::bandRowsPerSheet() const
+{
+    if (!band)
+        return 0;
+    const double pitch = band->cellSizeMm.height() + band->rowGapMm;
+    if (pitch <= 0)
+        return 0;
+    const double room = printableAreaMm().height() - band->topMm + band->rowGapMm;
+    return std::max(0, int(std::floor(room / pitch + 1e-9)));
+}
+
 std::unique_ptr<TfrxView> TfrxMemoView::clone() const
 {
     return std::make_unique<TfrxMemoView>(*this);

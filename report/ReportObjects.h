@@ -151,6 +151,10 @@ public:
     std::unique_ptr<TfrxDataBand> band; // at most one; none on a single label
 
     QRectF printableAreaMm() const;
+    // Rows of the data band that fit one sheet (0 without a band or when none fits), and
+    // the labels of one sheet.
+    int bandRowsPerSheet() const;
+    int labelsPerSheet() const { return band ? bandRowsPerSheet() * band->columns : 0; }
 };
 
 } // namespace report

@@ -29,13 +29,8 @@ const QString ZeroCode = QStringLiteral("0000000000000000000");
 int labelsPerSheet(const report::TfrxReport &report)
 {
     for (const auto &page : report.pages) {
-        if (!page->band)
-            continue;
-        const report::TfrxDataBand &band = *page->band;
-        const double rowPitch = band.cellSizeMm.height() + band.rowGapMm;
-        const double room = page->printableAreaMm().height() - band.topMm + band.rowGapMm;
-        const int rows = rowPitch > 0 ? int(std::floor(room / rowPitch + 1e-9)) : 0;
-        return std::max(1, rows * band.columns);
+        if (page->band)
+            return std::max(1, page->labelsPerSheet());
     }
     return 1;
 }
