@@ -4,7 +4,6 @@
 #include "printing/LabelFill.h"
 #include "report/Report.h"
 
-#include <cmath>
 
 namespace settings {
 
