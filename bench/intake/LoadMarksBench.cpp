@@ -44,12 +44,3 @@ void LoadHundredThousandCodes(benchmark::State &state)
 } // namespace
 
 BENCHMARK(LoadHundredThousandCodes)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
