@@ -1,0 +1,194 @@
+#include "export/ExportScreen.h"
+
+#include "common/MarkGrid.h"
+#include "common/StringGrid.h"
+#include "export/ExportTargets.h"
+#include "export/GroupTreeBuilder.h"
+#include "platform/Services.h"
+
+#include "ui_Unit11.h"
+
+#include <QLayout>
+#include <QScopeGuard>
+#include <QUuid>
+
+#include <exception>
+#include <stdexcept>
+
+using common::MarkGridRow;
+namespace Target = exporting::Target;
+
+namespace {
+
+const QString FillInAllFields = QStringLiteral("Заполните все поля");
+
+// The object list's place, and where it goes while the fields of "Ввод в оборот" take it.
+constexpr int ObjectListLeft = 224;
+constexpr int ObjectListLeftBesideIntroduction = 590;
+
+// An operation whose code has not landed yet: its target does nothing beyond the checks.
+class OperationNotBuilt : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+} // namespace
+
+TFrame11::TFrame11(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TFrame11>()),
+      ADOConnection1(QStringLiteral("TFrame11.ADOConnection1.") + QUuid::createUuid().toString())
+{
+    ui->setupUi(this);
+    MarkGridRow::layOut(grid(), MarkGridRow::Variant::Export);
+
+    connect(ui->Button1, &QPushButton::clicked, this, &TFrame11::Button1Click);
+    connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, &TFrame11::ComboBox1Change);
+    // Like the original boxes' click handlers, these run on every change of state.
+    connect(ui->CheckBox2, &QCheckBox::toggled, this, &TFrame11::CheckBox2Click);
+    connect(ui->CheckBox3, &QCheckBox::toggled, this, &TFrame11::CheckBox3Click);
+}
+
+TFrame11::~TFrame11() = default;
+
+common::StringGrid &TFrame11::grid()
+{
+    return *ui->StringGrid1;
+}
+
+void TFrame11::ComboBox1Change()
+{
+    const bool introduction = ui->ComboBox1->currentText() == Target::Introduction;
+    // A pick-only list keeps its chosen object when the text is not one of its items.
+    ui->ComboBox4->setCurrentText(introduction ? QStringLiteral("--") : QString());
+    ui->ComboBox4->setEnabled(!introduction);
+    const QList<QWidget *> introductionFields
+        = { ui->Edit3, ui->Label3, ui->ComboBox3, ui->Edit4, ui->Label11, ui->CheckBox3, ui->Label10 };
+    for (QWidget *field : introductionFields)
+        field->setVisible(introduction);
+    const int left = introduction ? ObjectListLeftBesideIntroduction : ObjectListLeft;
+    ui->ComboBox4->move(left, ui->ComboBox4->y());
+    ui->Label4->move(left, ui->Label4->y());
+}
+
+void TFrame11::CheckBox2Click()
+{
+    ui->CHGGTV->setHidden(ui->CheckBox2->isChecked());
+    // The grid takes or gives back the tree's place now, not at the next layout pass.
+    layout()->activate();
+    FrameResize();
+}
+
+void TFrame11::CheckBox3Click()
+{
+    ui->Edit4->setEnabled(ui->CheckBox3->isChecked());
+}
+
+void TFrame11::FrameResize()
+{
+    MarkGridRow::fitCodeColumn(grid());
+}
+
+void TFrame11::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The layout has already given the grid its new size.
+    FrameResize();
+}
+
+bool TFrame11::FillGroupTree(
+    const exporting::GroupTreeChoice &choice, exporting::GoodsGroupSource &groups, QObject &dataOwner)
+{
+    exporting::GroupTreeBuilder builder(ui->CHGGTV->Items(), dataOwner);
+    const exporting::GroupTreeOutcome outcome = builder.build(choice, groups);
+    if (outcome == exporting::GroupTreeOutcome::Built)
+        return true;
+    platform::messages().showMessage(exporting::failureMessage(outcome));
+    return false;
+}
+
+bool TFrame11::choicesMade() const
+{
+    const bool noTarget = ui->ComboBox1->currentText().isEmpty();
+    const bool noModel = ui->ComboBox2->currentText().isEmpty();
+    const bool noObject = !ui->ComboBox4->isHidden() && ui->ComboBox4->currentText().isEmpty()
+        && ui->ComboBox1->currentText() != Target::Introduction;
+    if (noTarget || noModel || noObject) {
+        platform::messages().showMessage(FillInAllFields);
+        return false;
+    }
+    return true;
+}
+
+void TFrame11::Button1Click()
+{
+    ADOConnection1.close();
+    if (!choicesMade())
+        return;
+    const QString target = ui->ComboBox1->currentText();
+    try {
+        if (target == Target::Microinvest)
+            runMicroinvest();
+        else if (target == Target::Sigma)
+            runSigma();
+        else if (target == Target::Atol)
+            platform::messages().showMessage(QStringLiteral("В разработке"));
+        else if (target == Target::Introduction)
+            runIntroduction();
+    } catch (const OperationNotBuilt &) {
+    }
+}
+
+void TFrame11::runMicroinvest()
+{
+    // What Microinvest lets out is not caught: it goes to the error box, without "готово".
+    Microinvest();
+    platform::messages().showMessage(QStringLiteral("готово"));
+}
+
+void TFrame11::runSigma()
+{
+    try {
+        Sigma();
+    } catch (const OperationNotBuilt &) {
+        throw;
+    } catch (...) {
+        platform::messages().showMessage(QStringLiteral("Ошибка выгрузки!"));
+        return;
+    }
+    platform::messages().showMessage(QStringLiteral("Готово!"));
+}
+
+void TFrame11::runIntroduction()
+{
+    // Opening the local database is not guarded: a failure goes to the error box.
+    ADOConnection1.openOrThrow();
+    {
+        const auto closeAfter = qScopeGuard([this] { ADOConnection1.close(); });
+        if (ui->CheckBox3->isChecked())
+            OborotN();
+        else
+            Oborot();
+    }
+    platform::messages().showMessage(QStringLiteral("готово"));
+}
+
+// The operations come with their own code; until then their targets stop after the checks.
+void TFrame11::Microinvest()
+{
+    throw OperationNotBuilt("Microinvest");
+}
+
+void TFrame11::Sigma()
+{
+    throw OperationNotBuilt("Sigma");
+}
+
+void TFrame11::Oborot()
+{
+    throw OperationNotBuilt("Oborot");
+}
+
+void TFrame11::OborotN()
+{
+    throw OperationNotBuilt("OborotN");
+}
