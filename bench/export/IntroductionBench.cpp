@@ -1,0 +1,114 @@
+// Writes the introduction documents for 100 000 marks, with the flag of every mark written
+// into a real Marking.mdb: into one file, and into files of 1 000 marks. Budget: under 2 s each.
+#include "common/MarkGrid.h"
+#include "common/StringGrid.h"
+#include "export/IntroductionDocuments.h"
+#include "platform/ExecutableFolder.h"
+#include "store/MarkStore.h"
+
+#include "PriceFlagsOnFile.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using common::MarkGridRow;
+
+QString markCode(int i)
+{
+    return QStringLiteral("010465011724040821") + QString::number(1000000 + i)
+        + QStringLiteral("\x1d"
+                         "91EE06\x1d"
+                         "92")
+        + QString(44, QLatin1Char('A'));
+}
+
+// Marking.mdb with `count` marks not yet in circulation, and the export grid read from it.
+class HundredThousandMarks {
+public:
+    explicit HundredThousandMarks(int count)
+    {
+        platform::setExecutableFolder(m_folder.path());
+        store::creatBased();
+        store::LocalConnection connection(QStringLiteral("bench-fill"));
+        connection.openOrThrow();
+        QSqlDatabase db = connection.database();
+        db.transaction();
+        QSqlQuery insert(db);
+        insert.prepare(
+            QStringLiteral("INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print,"
+                           " unload, goodid, goodname, goodcode, objectid)"
+                           " VALUES (?, ?, 'M', '-', 'Нет', '', '0', '0', '0', '0', '0', '0')"));
+        for (int i = 1; i <= count; ++i) {
+            insert.addBindValue(i);
+            insert.addBindValue(markCode(i));
+            insert.exec();
+        }
+        db.commit();
+        insert = QSqlQuery();
+        m_grid.setColumnCount(MarkGridRow::columnCount(MarkGridRow::Variant::Export));
+        m_grid.setRowCount(1);
+        QSqlQuery select(db);
+        select.exec(QStringLiteral("select * from marking"));
+        std::vector<QStringList> rows;
+        while (select.next())
+            rows.push_back(MarkGridRow::fromRecord(select, MarkGridRow::Variant::Export));
+        m_grid.appendRows(std::move(rows));
+    }
+    ~HundredThousandMarks() { platform::setExecutableFolder(QString()); }
+
+    common::StringGridModel &grid() { return m_grid; }
+
+    // Every mark out of circulation again, in the grid and in the store.
+    void reset()
+    {
+        for (int r = 1; r < m_grid.rowCount(); ++r)
+            m_grid.setCell(MarkGridRow::Price, r, common::YesNoText::No);
+        store::LocalConnection connection(QStringLiteral("bench-reset"));
+        connection.openOrThrow();
+        QSqlQuery(connection.database()).exec(QStringLiteral("update Marking set price='Нет'"));
+    }
+
+private:
+    QTemporaryDir m_folder;
+    common::StringGridModel m_grid;
+};
+
+void writeDocuments(benchmark::State &state, const QString &perFile)
+{
+    const int count = static_cast<int>(state.range(0));
+    HundredThousandMarks marks(count);
+    exporting::GridCellsOf cells(marks.grid());
+    const exporting::IntroductionRequest request { QStringLiteral("Все"), QStringLiteral("Всё"),
+        QStringLiteral("7701234567"), perFile };
+    for (auto _ : state) {
+        state.PauseTiming();
+        marks.reset();
+        state.ResumeTiming();
+        PriceFlagsOnFile flags;
+        exporting::IntroductionDocuments documents(cells, flags);
+        const auto outcome
+            = perFile.isEmpty() ? documents.writeSingle(request) : documents.writeSplit(request);
+        if (outcome.end != exporting::IntroductionOutcome::End::Written
+            || exporting::inCirculationCount(cells) != count)
+            state.SkipWithError("not every mark was written");
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void OneDocument(benchmark::State &state)
+{
+    writeDocuments(state, QString());
+}
+void DocumentsOfAThousand(benchmark::State &state)
+{
+    writeDocuments(state, QStringLiteral("1000"));
+}
+
+} // namespace
+
+BENCHMARK(OneDocument)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DocumentsOfAThousand)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,78 @@
+#include "export/IntroductionCsv.h"
+
+namespace exporting::IntroductionCsv {
+namespace {
+
+constexpr int IdentificationLength = 31;
+const QString EmptyFields = QStringLiteral(",,,,,,,");
+const QString Quote = QStringLiteral("\"");
+
+bool needsEnclosing(const QString &text)
+{
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+        case u'\'':
+        case u'<':
+        case u'>':
+        case u'&':
+        case u',':
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString identificationField(const QString &code)
+{
+    QString text = code.left(IdentificationLength);
+    text.replace(Quote, QStringLiteral("\"\""));
+    return needsEnclosing(text) ? Quote + text + Quote : text;
+}
+
+QByteArray headerLines(const QString &inn)
+{
+    return QStringLiteral("ИНН участника оборота,Версия").toUtf8() + LineBreak + inn.toUtf8()
+        + QByteArrayLiteral(",2") + LineBreak
+        + QStringLiteral("КИ,КИТУ,Страна производства,Дата регистрации ДТ,Регистрационный номер ДТ,"
+                         "Вид документа подтверждающего соответствие,"
+                         "Номер документа подтверждающего соответствие,"
+                         "Дата документа подтверждающего соответствие")
+              .toUtf8()
+        + LineBreak;
+}
+
+QByteArray dataLine(const QString &code, bool lastOfFile)
+{
+    QByteArray line = (identificationField(code) + EmptyFields).toUtf8();
+    if (!lastOfFile)
+        line += LineBreak;
+    return line;
+}
+
+// Joined, not formatted: an INN may itself hold "%1".
+QString singleFileName(const QString &inn)
+{
+    return QStringLiteral("mark_") + inn + QStringLiteral(".csv");
+}
+
+QString splitFileName(const QString &inn, int k)
+{
+    return QStringLiteral("mark_") + inn + QLatin1Char('_') + QString::number(k) + QStringLiteral(".csv");
+}
+
+QString unsafeInnReason(const QString &inn)
+{
+    // The INN becomes part of a file name: a separator could lead out of the executable folder.
+    if (inn.contains(QLatin1Char('/')) || inn.contains(QLatin1Char('\\')))
+        return QStringLiteral("ИНН не может содержать символы / и \\");
+    if (inn == QLatin1String(".") || inn == QLatin1String(".."))
+        return QStringLiteral("ИНН не может быть \".\" или \"..\"");
+    return {};
+}
+
+} // namespace exporting::IntroductionCsv

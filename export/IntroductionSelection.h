@@ -1,0 +1,36 @@
+#pragma once
+
+#include "export/ExportGridCells.h"
+
+#include <QList>
+#include <QString>
+
+namespace exporting {
+
+// The model list's entry for every model (ends in е) and the filter list's texts (the
+// first ends in ё).
+inline const QString AllModels = QStringLiteral("Все");
+namespace IntroductionFilter {
+inline const QString Everything = QStringLiteral("Всё");
+inline const QString OnlyPrinted = QStringLiteral("Только напечатанные");
+inline const QString OnlyHandedOn = QStringLiteral("Только выгруженные");
+} // namespace IntroductionFilter
+
+// A grid row chosen for an introduction document, with the cells the document needs.
+struct SelectedMark {
+    int row = 0;
+    QString code; // column 1, the mark code
+    QString id; // column 7, the Marking row's id
+};
+
+// The rows not yet in circulation (column 4 "Нет") of the chosen model, or of every model
+// for "Все", that pass the filter, in grid order. All comparisons are exact.
+QList<SelectedMark> selectMarks(const ExportGridCells &grid, const QString &model, const QString &filter);
+
+// Whether any data row, of whatever model, reads "Нет" in column 4.
+bool anyOutOfCirculation(const ExportGridCells &grid);
+
+// The data rows whose column 4 reads "Да".
+int inCirculationCount(const ExportGridCells &grid);
+
+} // namespace exporting
