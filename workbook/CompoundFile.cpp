@@ -45,7 +45,9 @@ QByteArray compoundFileWithWorkbook(const QByteArray &workbookStream)
     const auto size = static_cast<qsizetype>(gsf_output_size(sink.get()));
     QByteArray file(
         reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()))), size);
-    gsf_output_close(sink.get());
+    // Closing the container closes the memory sink as well.
+    if (!gsf_output_is_closed(sink.get()))
+        gsf_output_close(sink.get());
     return file;
 }
 
