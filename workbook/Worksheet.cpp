@@ -39,7 +39,7 @@ void ColumnRange::setColumnWidth(double characters)
 
 void ColumnRange::setNumberFormat(const QString &format)
 {
-    if (format.isEmpty() || format.size() > 255)
+    if (format.size() > 255)
         throw AutomationError(QStringLiteral("Недопустимый числовой формат \"%1\"").arg(format));
     const QString stored
         = format.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 ? QString() : format;

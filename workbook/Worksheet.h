@@ -36,7 +36,7 @@ public:
     ColumnRange(Worksheet &sheet, int first, int last) : m_sheet(sheet), m_first(first), m_last(last) { }
     // Width in characters of the default font's digit, 0 to 255.
     void setColumnWidth(double characters);
-    // A number format code such as "0"; "General" is the default.
+    // A number format code such as "0"; "General" or an empty text is the default.
     void setNumberFormat(const QString &format);
 
 private:

@@ -128,7 +128,9 @@ TEST_F(ExcelApplicationTest, ARangeOfColumnsTakesWidthAndFormatInEachColumn)
     excel.Workbooks().Add();
     Worksheet &sheet = excel.Workbooks(1).WorkSheets(1);
     sheet.Columns().Range(QStringLiteral("D:B")).setColumnWidth(12.5);
-    sheet.Columns().Range(QStringLiteral("C:D")).setNumberFormat(QStringLiteral("0.00"));
+    sheet.Columns().Range(QStringLiteral("C:E")).setNumberFormat(QStringLiteral("0.00"));
+    sheet.Columns().Range(QStringLiteral("D:D")).setNumberFormat(QString());
+    sheet.Columns().Range(QStringLiteral("E:E")).setNumberFormat(QStringLiteral("General"));
     for (int c = 1; c <= 5; ++c)
         sheet.cells(1, c) = QStringLiteral("x");
     excel.setDisplayAlerts(false);
@@ -138,7 +140,7 @@ TEST_F(ExcelApplicationTest, ARangeOfColumnsTakesWidthAndFormatInEachColumn)
     ASSERT_EQ(sheets.size(), 1);
     const QMap<int, int> widths = { { 2, 3200 }, { 3, 3200 }, { 4, 3200 } };
     EXPECT_EQ(sheets[0].widths, widths);
-    const QStringList formats = { "General", "General", "0.00", "0.00", "General" };
+    const QStringList formats = { "General", "General", "0.00", "General", "General" };
     for (int c = 1; c <= 5; ++c)
         EXPECT_EQ(sheets[0].cells.value({ 1, c }).format, formats[c - 1]) << "column " << c;
 }
@@ -182,9 +184,9 @@ const RejectedCall rejectedCalls[] = {
         [](ExcelApplication &, Worksheet &s) {
             s.Columns().Range(QStringLiteral("A:A")).setColumnWidth(255.5);
         } },
-    { "empty number format",
+    { "number format past 255 characters",
         [](ExcelApplication &, Worksheet &s) {
-            s.Columns().Range(QStringLiteral("A:A")).setNumberFormat({});
+            s.Columns().Range(QStringLiteral("A:A")).setNumberFormat(QString(256, QLatin1Char('0')));
         } },
     { "sheet 2", [](ExcelApplication &e, Worksheet &) { e.Workbooks(1).WorkSheets(2); } },
     { "workbook 2", [](ExcelApplication &e, Worksheet &) { e.Workbooks(2); } },
