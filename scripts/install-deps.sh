@@ -11,7 +11,7 @@ PACKAGES=(
   qtkeychain-qt6-dev dbus dbus-x11 gnome-keyring
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
-  python3 python3-xlrd
+  python3 python3-xlrd libreoffice-calc-nogui
   fonts-dejavu-core fonts-liberation2
   xvfb
 )

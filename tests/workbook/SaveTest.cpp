@@ -1,0 +1,125 @@
+#include "WorkbookFixture.h"
+#include "XlrdReader.h"
+#include "workbook/AutomationError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <unistd.h>
+
+using namespace workbook;
+using namespace workbook_test;
+
+namespace {
+
+const Goods someGoods = { { QStringLiteral("Сапоги"), QStringLiteral("4600000000011") } };
+
+class SaveTest : public WorkbookTest {
+protected:
+    QByteArray readFile(const QString &path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void writeFile(const QString &path, const QByteArray &bytes) const
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // Saves a small goods workbook; raises what saveas raises.
+    void save(const QString &path, int format, bool displayAlerts = false)
+    {
+        ExcelApplication excel;
+        Workbook &book = fillGoodsWorkbook(excel, someGoods);
+        excel.setDisplayAlerts(displayAlerts);
+        book.saveas(path, format);
+        excel.Quit();
+    }
+};
+
+TEST_F(SaveTest, Formats43And56WriteTheSameWorkbook)
+{
+    save(file(QStringLiteral("43.xls")), 43);
+    save(file(QStringLiteral("56.xls")), 56);
+    const QByteArray bytes = readFile(file(QStringLiteral("43.xls")));
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_TRUE(bytes.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1"))) << "an OLE2 compound file";
+    EXPECT_EQ(bytes, readFile(file(QStringLiteral("56.xls"))));
+    const auto sheets = readWithXlrd(file(QStringLiteral("56.xls")));
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].cells.value({ 2, 1 }).value, QStringLiteral("Сапоги"));
+}
+
+class BadFormatTest : public SaveTest, public testing::WithParamInterface<int> { };
+
+TEST_P(BadFormatTest, RaisesAndTouchesNoFile)
+{
+    const QString existing = file(QStringLiteral("existing.xls"));
+    writeFile(existing, "old content");
+    EXPECT_THROW(save(existing, GetParam()), AutomationError);
+    EXPECT_THROW(save(file(QStringLiteral("new.xls")), GetParam()), AutomationError);
+    EXPECT_EQ(readFile(existing), QByteArray("old content"));
+    EXPECT_EQ(folderEntries(), QStringList { QStringLiteral("existing.xls") });
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, BadFormatTest, testing::Values(0, -1, 1, 42, 44, 51, 55, 57, 65536));
+
+TEST_F(SaveTest, AnExistingFileIsReplacedWholeWithAlertsOff)
+{
+    const QString path = file(QStringLiteral("Сигма товары_Все .xls"));
+    writeFile(path, QByteArray(100000, 'z'));
+    save(path, 43);
+    EXPECT_EQ(readWithXlrd(path).value(0).cells.value({ 2, 4 }).value, QStringLiteral("4600000000011"));
+    EXPECT_EQ(folderEntries(), QStringList { QStringLiteral("Сигма товары_Все .xls") })
+        << "no temporary file stays";
+}
+
+TEST_F(SaveTest, WithAlertsOnAnExistingFileIsKept)
+{
+    const QString path = file(QStringLiteral("book.xls"));
+    writeFile(path, "keep me");
+    EXPECT_THROW(save(path, 56, true), AutomationError);
+    EXPECT_EQ(readFile(path), QByteArray("keep me"));
+}
+
+TEST_F(SaveTest, AnUnwritablePlaceRaisesAndLeavesNothing)
+{
+    writeFile(file(QStringLiteral("plain-file")), "x");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder.xls")));
+    const QStringList places = {
+        file(QStringLiteral("missing-folder/book.xls")), file(QStringLiteral("plain-file/book.xls")),
+        file(QStringLiteral("folder.xls")), // the name is taken by a folder
+    };
+    for (const QString &place : places) {
+        SCOPED_TRACE(place.toStdString());
+        EXPECT_THROW(save(place, 43), AutomationError);
+        EXPECT_THROW(save(place, 56), AutomationError);
+    }
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("folder.xls"))).isDir());
+    EXPECT_EQ(folderEntries(), (QStringList { QStringLiteral("folder.xls"), QStringLiteral("plain-file") }));
+}
+
+TEST_F(SaveTest, AReadOnlyFolderRaises)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    const QString folder = file(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_THROW(save(folder + QStringLiteral("/book.xls"), 43), AutomationError);
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(SaveTest, TheFailureMessageNamesTheFile)
+{
+    const QString place = file(QStringLiteral("missing-folder/book.xls"));
+    try {
+        save(place, 43);
+        FAIL() << "the save did not raise";
+    } catch (const AutomationError &e) {
+        EXPECT_TRUE(e.message().contains(place)) << e.message().toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "workbook/SharedStrings.h"
+#include "workbook/Worksheet.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace workbook {
+
+class ExcelApplication;
+
+// A workbook with one worksheet, held in memory until saveas writes it.
+class Workbook {
+public:
+    explicit Workbook(ExcelApplication &application);
+    Workbook(const Workbook &) = delete;
+    Workbook &operator=(const Workbook &) = delete;
+
+    // The sheet at `index`; a new workbook has sheet 1 only.
+    Worksheet &WorkSheets(int index);
+    const Worksheet &sheet() const { return m_sheet; }
+
+    // Writes the workbook to `fileName`, an Excel 97-2003 file for the format numbers
+    // xlExcel9795 (43) and xlExcel8 (56). An existing file of that name is replaced in one
+    // step, so a failed save leaves it as it was; with DisplayAlerts on, an existing file
+    // is not replaced, since nobody is there to confirm.
+    // Raises AutomationError for another format number and when the file cannot be written.
+    void saveas(const QString &fileName, int fileFormat);
+
+private:
+    ExcelApplication &m_application;
+    SharedStrings m_strings;
+    Worksheet m_sheet;
+};
+
+class WorkbookCollection {
+public:
+    explicit WorkbookCollection(ExcelApplication &application) : m_application(application) { }
+    // A new empty workbook, numbered after those already open.
+    Workbook &Add();
+    // Workbook `index`, counted from 1.
+    Workbook &item(int index);
+    int Count() const { return static_cast<int>(m_books.size()); }
+
+private:
+    ExcelApplication &m_application;
+    std::vector<std::unique_ptr<Workbook>> m_books;
+};
+
+// What the program asks of the spreadsheet program, written here without it: the calls
+// come in the same shape (Workbooks().Add(), Workbooks(1).WorkSheets(1), cells(row, column)
+// = text, Columns().Range("A:A").setColumnWidth(35), saveas(name, 43), Quit()) and every
+// failure raises AutomationError, as the automation interface raises an error.
+class ExcelApplication {
+public:
+    static constexpr int xlExcel9795 = 43;
+    static constexpr int xlExcel8 = 56;
+
+    ExcelApplication();
+    virtual ~ExcelApplication();
+    ExcelApplication(const ExcelApplication &) = delete;
+    ExcelApplication &operator=(const ExcelApplication &) = delete;
+
+    // There is no window; the setting is kept for what asks it back.
+    void setVisible(bool visible);
+    bool visible() const { return m_visible; }
+    void setDisplayAlerts(bool displayAlerts);
+    bool displayAlerts() const { return m_displayAlerts; }
+
+    WorkbookCollection &Workbooks();
+    Workbook &Workbooks(int index) { return Workbooks().item(index); }
+
+    // Ends the application: later calls on it and saveas raise AutomationError.
+    void Quit();
+
+protected:
+    friend class Workbook;
+    friend class WorkbookCollection;
+    // Writes `book` to `fileName` once saveas has checked the call; a test double can
+    // fail a save here.
+    virtual void writeWorkbook(const Workbook &book, const QString &fileName, int fileFormat);
+
+private:
+    void ensureRunning() const;
+
+    WorkbookCollection m_workbooks;
+    bool m_visible = true;
+    bool m_displayAlerts = true;
+    bool m_quit = false;
+};
+
+} // namespace workbook
