@@ -2,11 +2,11 @@
 
 #include "common/StringGrid.h"
 
-#include <QSqlQuery>
+#include "common/WholeNumber.h"
+
 #include <QVariant>
 
 #include <algorithm>
-#include <cmath>
 
 namespace common {
 namespace {
@@ -14,8 +14,10 @@ namespace {
 // Widths of columns 2 to 8; column 0 keeps the grid's default, 9 onwards are hidden.
 constexpr int FixedWidths[] = { 250, 50, 75, 100, 75, 0, 100 };
 
-// Field position of each grid column in "select * from marking".
-constexpr int FieldOf[] = { 1, 2, 3, 4, 5, 6, 7, 0, 8, 9, 10, 11, 12 };
+// The stored field each grid column shows.
+using store::Field;
+constexpr Field FieldOf[] = { Field::Namber, Field::Marking, Field::Model, Field::Size, Field::Price, Field::Barcode,
+    Field::Print, Field::Id, Field::Unload, Field::GoodId, Field::GoodName, Field::GoodCode, Field::ObjectId };
 
 } // namespace
 
@@ -62,20 +64,18 @@ QString MarkGridRow::fieldText(const QVariant &value)
 {
     if (value.typeId() == QMetaType::Double) {
         const double number = value.toDouble();
-        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e15)
-            return QString::number(static_cast<qlonglong>(number));
-        return QString::number(number, 'g', 15);
+        return common::wholeNumberText(number).value_or(QString::number(number, 'g', 15));
     }
     return value.toString();
 }
 
-QStringList MarkGridRow::fromRecord(const QSqlQuery &query, Variant variant)
+QStringList MarkGridRow::fromRecord(const store::MarkRecord &record, Variant variant)
 {
     const int columns = columnCount(variant);
     QStringList cells;
     cells.reserve(columns);
     for (int c = 0; c < columns; ++c) {
-        const QString text = fieldText(query.value(FieldOf[c]));
+        const QString text = fieldText(record.value(FieldOf[c]));
         cells << ((c == Print || c == Unload) ? YesNoText::of(text) : text);
     }
     return cells;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "store/MarkStore.h"
+
 #include <QString>
 #include <QStringList>
-
-class QSqlQuery;
 
 namespace common {
 
@@ -53,9 +53,8 @@ struct MarkGridRow {
     // The code column takes the grid's width less the margin (again after every resize).
     static void fitCodeColumn(StringGrid &grid);
 
-    // The cells of the current record of a "select * from marking" query, read by field
-    // position; the flag columns as YesNoText.
-    static QStringList fromRecord(const QSqlQuery &query, Variant variant);
+    // The cells of a stored mark; the flag columns as YesNoText.
+    static QStringList fromRecord(const store::MarkRecord &record, Variant variant);
     // A stored field as text; a whole running number reads "100000", not "1e+05".
     static QString fieldText(const QVariant &value);
 };

@@ -2,15 +2,43 @@
 
 #include "platform/Error.h"
 
+#include <cmath>
+
 namespace common {
+namespace {
+
+[[noreturn]] void notAnInteger(const QString &text)
+{
+    throw platform::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+constexpr double LargestExactWhole = 9007199254740992.0; // 2^53
+
+} // namespace
 
 int StrToInt(const QString &text)
 {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
     if (!ok)
-        throw platform::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        notAnInteger(text);
     return value;
+}
+
+qint64 StrToInt64(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        notAnInteger(text);
+    return value;
+}
+
+std::optional<QString> wholeNumberText(double value)
+{
+    if (!std::isfinite(value) || value != std::trunc(value) || std::fabs(value) > LargestExactWhole)
+        return std::nullopt;
+    return QString::number(static_cast<qint64>(value));
 }
 
 } // namespace common

@@ -2,11 +2,20 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace common {
 
 // A whole number read from a text, as the screens read counts, indexes and running numbers.
 // Any other text raises platform::Error "'<text>' is not a valid integer value" for the
 // error box; surrounding blanks are allowed.
 int StrToInt(const QString &text);
+// The same in 64 bits, for running numbers.
+qint64 StrToInt64(const QString &text);
+
+// The decimal text of a stored REAL that holds a whole number ("41", not "41.0" or
+// "4.1e+01"); nothing when the value is not finite, has a fraction or lies beyond 2^53,
+// where a REAL no longer holds every whole number.
+std::optional<QString> wholeNumberText(double value);
 
 } // namespace common

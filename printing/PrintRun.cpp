@@ -22,8 +22,6 @@ using common::YesNoText::Yes;
 namespace printing {
 namespace {
 
-const QString FlagStatement = QStringLiteral("Update Marking set print=1 where id=?");
-
 bool isOn(const QLabel &switchField)
 {
     return switchField.text() == QLatin1String("1");
@@ -103,8 +101,7 @@ bool PrintRun::connect()
         stop(QStringLiteral("Ошибка связи с базой!"));
         return false;
     }
-    m_flag = QSqlQuery(m_connection.database());
-    m_flag.prepare(FlagStatement);
+    m_marks.emplace(m_connection);
     return true;
 }
 
@@ -213,9 +210,8 @@ bool PrintRun::printStep(int row)
         return false;
     }
     // The flag is written at once, so a run that stops later keeps it.
-    m_flag.addBindValue(m_grid.cell(MarkGridRow::Id, row));
-    if (!m_flag.exec()) {
-        m_flag = QSqlQuery();
+    if (!m_marks->setPrinted(m_grid.cell(MarkGridRow::Id, row))) {
+        m_marks.reset();
         stop(QStringLiteral("Ошибка записи Флага печати!"));
         m_connection.close();
         return false;
@@ -225,7 +221,7 @@ bool PrintRun::printStep(int row)
 
 void PrintRun::normalEnd()
 {
-    m_flag = QSqlQuery();
+    m_marks.reset();
     m_connection.close();
     {
         std::optional<store::CommitBatch> batch;
@@ -238,17 +234,15 @@ void PrintRun::normalEnd()
                 // The flags stand already; rewriting all of them costs one commit per
                 // thousand rows instead of one per row.
                 batch.emplace(m_connection.database());
-                m_flag = QSqlQuery(m_connection.database());
-                m_flag.prepare(FlagStatement);
+                m_marks.emplace(m_connection);
             }
-            m_flag.addBindValue(m_grid.cell(MarkGridRow::Id, r));
-            if (!m_flag.exec() || !batch->rowDone())
+            if (!m_marks->setPrinted(m_grid.cell(MarkGridRow::Id, r)) || !batch->rowDone())
                 return failFlagRewrite(batch);
         }
         if (batch && !batch->finish())
             return failFlagRewrite(batch);
     }
-    m_flag = QSqlQuery();
+    m_marks.reset();
     if (isA4()) {
         try {
             showA4Sheet(m_report, m_dataSet, len);
@@ -264,7 +258,7 @@ void PrintRun::normalEnd()
 void PrintRun::failFlagRewrite(std::optional<store::CommitBatch> &batch)
 {
     batch.reset();
-    m_flag = QSqlQuery();
+    m_marks.reset();
     stop(QStringLiteral("Ошибка записи Флага печати!"));
     m_connection.close();
     showCollectedSheet();

@@ -2,7 +2,6 @@
 
 #include "store/MarkStore.h"
 
-#include <QSqlQuery>
 #include <QString>
 #include <optional>
 
@@ -71,7 +70,8 @@ private:
     store::LocalConnection &m_connection;
     report::TfrxReport &m_report;
     report::TfrxUserDataSet &m_dataSet;
-    QSqlQuery m_flag;
+    // The print flag's statement, on the open connection.
+    std::optional<store::MarkStore> m_marks;
     int m_batch = 0;
 };
 

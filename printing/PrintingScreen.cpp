@@ -19,8 +19,6 @@
 
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
 
 using common::MarkGridRow;
@@ -123,30 +121,20 @@ bool TFrame8::readMarks()
         ADOConnection1.close();
         return false;
     };
-    {
-        QSqlQuery query(ADOConnection1.database());
-        query.setForwardOnly(true);
-        bool ok = query.exec(QStringLiteral("select * from marking order by namber"));
-        std::vector<QStringList> rows;
-        while (ok && query.next())
-            rows.push_back(MarkGridRow::fromRecord(query, MarkGridRow::Variant::Printing));
-        ok = ok && !query.lastError().isValid();
-        // One insertion for all rows: the view lays out once, however many marks there are.
-        grid().cells().appendRows(std::move(rows));
-        if (!ok)
-            return fail();
-    }
-    {
-        QSqlQuery query(ADOConnection1.database());
-        query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT model FROM Marking group by model")))
-            return fail();
-        ui->ComboBox2->addItem(QString());
-        while (query.next())
-            ui->ComboBox2->addItem(query.value(0).toString());
-        if (query.lastError().isValid())
-            return fail();
-    }
+    store::MarkStore marks(ADOConnection1);
+    std::vector<QStringList> rows;
+    const bool read = marks.readMarks(store::MarkOrder::ByNumber, [&rows](const store::MarkRecord &record) {
+        rows.push_back(MarkGridRow::fromRecord(record, MarkGridRow::Variant::Printing));
+    });
+    // One insertion for all rows: the view lays out once, however many marks there are.
+    grid().cells().appendRows(std::move(rows));
+    if (!read)
+        return fail();
+    const std::optional<QStringList> models = marks.models();
+    if (!models)
+        return fail();
+    ui->ComboBox2->addItem(QString());
+    ui->ComboBox2->addItems(*models);
     ADOConnection1.close();
     return true;
 }

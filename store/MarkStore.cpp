@@ -1,5 +1,6 @@
 #include "store/MarkStore.h"
 
+#include "common/WholeNumber.h"
 #include "platform/Error.h"
 #include "platform/ExecutableFolder.h"
 
@@ -12,7 +13,7 @@
 namespace store {
 namespace {
 
-// The column order is binding: the screens read a row's fields by position.
+// The columns in the order of store::Field.
 const char *const CreateTable =
     "CREATE TABLE Marking ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -28,6 +29,9 @@ const char *const CreateTable =
     " goodname TEXT CHECK (length(goodname) <= 255),"
     " goodcode TEXT CHECK (length(goodcode) <= 255),"
     " objectid TEXT CHECK (length(objectid) <= 255))";
+
+// A null QString binds as SQL NULL; the table keeps empty texts.
+QString notNull(const QString &value) { return value.isNull() ? QStringLiteral("") : value; }
 
 void exec(QSqlQuery &query, const QString &statement)
 {
@@ -141,9 +145,184 @@ void LocalConnection::close()
         database().close();
 }
 
-} // namespace store
 
-namespace store {
+MarkStore::MarkStore(const LocalConnection &connection) : m_database(connection.database()) {}
+
+bool MarkStore::exec(QSqlQuery &query)
+{
+    if (query.exec())
+        return true;
+    m_error = query.lastError().text();
+    return false;
+}
+
+bool MarkStore::runOnce(const QString &statement, const QVariantList &values)
+{
+    QSqlQuery query(m_database);
+    if (!query.prepare(statement)) {
+        m_error = query.lastError().text();
+        return false;
+    }
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return exec(query);
+}
+
+bool MarkStore::runKept(QSqlQuery &query, const QString &statement, const QVariantList &values)
+{
+    if (query.lastQuery().isEmpty()) {
+        query = QSqlQuery(m_database);
+        if (!query.prepare(statement)) {
+            m_error = query.lastError().text();
+            query = QSqlQuery();
+            return false;
+        }
+    }
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    return exec(query);
+}
+
+bool MarkStore::clear() { return runOnce(QStringLiteral("delete from marking"), {}); }
+
+std::optional<QString> MarkStore::highestNumber()
+{
+    QSqlQuery query(m_database);
+    if (!query.exec(QStringLiteral("select max(namber) from marking")) || !query.next()) {
+        m_error = query.lastError().text();
+        return std::nullopt;
+    }
+    const QVariant value = query.value(0);
+    if (value.isNull())
+        return QStringLiteral("0");
+    if (value.typeId() == QMetaType::Double) {
+        if (const std::optional<QString> whole = common::wholeNumberText(value.toDouble()))
+            return whole;
+    }
+    return value.toString();
+}
+
+bool MarkStore::prepareInsert()
+{
+    m_insert = QSqlQuery(m_database);
+    if (m_insert.prepare(QStringLiteral(
+            "INSERT INTO Marking ( [Namber],[Marking], [model], [size],[price],[barcode],[print],"
+            "[unload],[goodid],[goodname],[goodcode],[objectid]) VALUES (?,?,?, '-','Нет',?,'0','0',"
+            "'0','0','0','0')")))
+        return true;
+    m_error = m_insert.lastError().text();
+    m_insert = QSqlQuery();
+    return false;
+}
+
+bool MarkStore::insert(const QString &number, const QString &code, const QString &model, const QString &barcode)
+{
+    if (m_insert.lastQuery().isEmpty() && !prepareInsert())
+        return false;
+    m_insert.bindValue(0, number);
+    m_insert.bindValue(1, notNull(code));
+    m_insert.bindValue(2, notNull(model));
+    m_insert.bindValue(3, notNull(barcode));
+    return exec(m_insert);
+}
+
+bool MarkStore::readMarks(MarkOrder order, const std::function<void(const MarkRecord &)> &take)
+{
+    QSqlQuery query(m_database);
+    query.setForwardOnly(true);
+    const QString statement = order == MarkOrder::ByNumber ? QStringLiteral("select * from marking order by namber")
+                                                           : QStringLiteral("select * from marking");
+    if (!query.exec(statement)) {
+        m_error = query.lastError().text();
+        return false;
+    }
+    const MarkRecord record(query);
+    while (query.next())
+        take(record);
+    if (query.lastError().isValid()) {
+        m_error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QStringList> MarkStore::models()
+{
+    QSqlQuery query(m_database);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT model FROM Marking group by model"))) {
+        m_error = query.lastError().text();
+        return std::nullopt;
+    }
+    QStringList models;
+    while (query.next())
+        models << query.value(0).toString();
+    if (query.lastError().isValid()) {
+        m_error = query.lastError().text();
+        return std::nullopt;
+    }
+    return models;
+}
+
+bool MarkStore::setPrinted(const QString &id)
+{
+    return runKept(m_printFlag, QStringLiteral("Update Marking set print=1 where id=?"), { id });
+}
+
+bool MarkStore::setIntroduced(const QString &id)
+{
+    return runKept(m_introducedFlag, QStringLiteral("Update Marking set price='Да' where id=?"), { id });
+}
+
+std::optional<QList<std::pair<QString, QString>>> MarkStore::modelBarcodePairs(const std::optional<QString> &model)
+{
+    QSqlQuery query(m_database);
+    query.setForwardOnly(true);
+    if (model) {
+        query.prepare(QStringLiteral("SELECT model,barcode FROM Marking where model=? group by  model,barcode"));
+        query.addBindValue(*model);
+    } else {
+        query.prepare(QStringLiteral("SELECT model,barcode FROM Marking group by  model,barcode"));
+    }
+    if (!exec(query))
+        return std::nullopt;
+    QList<std::pair<QString, QString>> pairs;
+    while (query.next())
+        pairs.append({ query.value(0).toString(), query.value(1).toString() });
+    if (query.lastError().isValid()) {
+        m_error = query.lastError().text();
+        return std::nullopt;
+    }
+    return pairs;
+}
+
+bool MarkStore::setUnloaded(const std::optional<QString> &model)
+{
+    if (model)
+        return runOnce(QStringLiteral("Update Marking set unload=1 where model=?"), { *model });
+    return runOnce(QStringLiteral("Update Marking set unload=1"), {});
+}
+
+std::optional<qint64> MarkStore::attachedCount(const QString &goodId, const QString &objectId)
+{
+    if (!runKept(m_count,
+            QStringLiteral(
+                "SELECT count (id) FROM Marking where goodid=? and objectid=? group by goodid,objectid;"),
+            { goodId, objectId }))
+        return std::nullopt;
+    const qint64 count = m_count.next() ? m_count.value(0).toLongLong() : 0;
+    m_count.finish();
+    return count;
+}
+
+bool MarkStore::writeBack(
+    const QString &id, const QString &goodId, const QString &goodName, const QString &goodCode, const QString &objectId)
+{
+    return runKept(m_writeBack,
+        QStringLiteral("Update Marking set unload=1,goodid=?, goodname=?,goodcode=?,objectid=? where id=?"),
+        { notNull(goodId), notNull(goodName), notNull(goodCode), notNull(objectId), id });
+}
+
 
 CommitBatch::CommitBatch(QSqlDatabase database, int rowsPerCommit)
     : m_database(std::move(database)), m_rowsPerCommit(std::max(rowsPerCommit, 1))

@@ -1,7 +1,14 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace store {
 
@@ -9,6 +16,25 @@ inline const QString DatabaseFileName = QStringLiteral("Marking.mdb");
 
 // Executable folder + "Marking.mdb".
 QString databasePath();
+
+// The columns of Marking in their stored order, the order in which "select *" yields them.
+// Only this header and the table's creation know that order.
+enum class Field {
+    Id,
+    Namber,
+    Marking,
+    Model,
+    Size,
+    Price,
+    Barcode,
+    Print,
+    Unload,
+    GoodId,
+    GoodName,
+    GoodCode,
+    ObjectId,
+};
+inline constexpr int FieldCount = 13;
 
 // Creates Marking.mdb with its table Marking. Called at start-up only when the file is
 // missing. Throws platform::Error with the engine's message when a step fails; what
@@ -41,9 +67,80 @@ private:
     QString m_error;
 };
 
-} // namespace store
+// The current row of a read of Marking, field by field.
+class MarkRecord {
+public:
+    explicit MarkRecord(const QSqlQuery &query) : m_query(query) {}
+    QVariant value(Field field) const { return m_query.value(static_cast<int>(field)); }
 
-namespace store {
+private:
+    const QSqlQuery &m_query;
+};
+
+// Which order a read of every mark takes.
+enum class MarkOrder {
+    AsStored, // "select * from marking"
+    ByNumber, // "... order by namber"
+};
+
+// The one gateway to the table Marking: every statement the program runs on it, every value
+// bound. It works on an open connection; opening it, guarded or not, is the caller's part.
+// Failures return false or nothing, with the engine's text in lastError(). Statements that
+// run once per row are prepared at their first use and kept. Destroy the gateway (or let it
+// go) before the connection closes.
+class MarkStore {
+public:
+    explicit MarkStore(const LocalConnection &connection);
+
+    QString lastError() const { return m_error; }
+
+    // "delete from marking".
+    bool clear();
+    // "select max(namber) from marking", read as text: "0" for an empty table, the whole
+    // number's text ("41", not "41.0"), else the stored value as it reads.
+    std::optional<QString> highestNumber();
+
+    // The loading screen's insert of one code: its running number, the code, the model text
+    // and the barcode; size "-", price "Нет" and the other texts "0".
+    bool prepareInsert();
+    bool insert(const QString &number, const QString &code, const QString &model, const QString &barcode);
+
+    // Every mark, one call per row in the given order; false when the read fails (the rows
+    // before the failure have been taken).
+    bool readMarks(MarkOrder order, const std::function<void(const MarkRecord &)> &take);
+    // "SELECT model FROM Marking group by model": every distinct model in the order returned.
+    std::optional<QStringList> models();
+
+    // "Update Marking set print=1 where id=?".
+    bool setPrinted(const QString &id);
+    // "Update Marking set price='Да' where id=?": the mark is in circulation.
+    bool setIntroduced(const QString &id);
+
+    // Distinct model and barcode pairs of every row, or of the rows of one model
+    // (model std::nullopt: all models).
+    std::optional<QList<std::pair<QString, QString>>> modelBarcodePairs(const std::optional<QString> &model);
+    // "Update Marking set unload=1", for every row or for the rows of one model.
+    bool setUnloaded(const std::optional<QString> &model);
+
+    // How many marks are attached to the goods item at the object (0 when none).
+    std::optional<qint64> attachedCount(const QString &goodId, const QString &objectId);
+    // The hand-on flag and the goods item of one mark.
+    bool writeBack(const QString &id, const QString &goodId, const QString &goodName, const QString &goodCode,
+        const QString &objectId);
+
+private:
+    bool exec(QSqlQuery &query);
+    bool runOnce(const QString &statement, const QVariantList &values);
+    bool runKept(QSqlQuery &query, const QString &statement, const QVariantList &values);
+
+    QSqlDatabase m_database;
+    QSqlQuery m_insert;
+    QSqlQuery m_printFlag;
+    QSqlQuery m_introducedFlag;
+    QSqlQuery m_writeBack;
+    QSqlQuery m_count;
+    QString m_error;
+};
 
 // Groups per-row statements into commits of `rowsPerCommit` rows. A commit per row costs
 // about 40 us on SQLite, which a load of 100 000 codes cannot afford; the rows written

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -264,6 +265,34 @@ TEST_F(LoadingScreen, AStoredMaximumThatIsNoWholeNumberStopsBeforeAnyRow)
     write();
     EXPECT_EQ(services.errorsShown, QStringList({"'41.5' is not a valid integer value"}));
     EXPECT_EQ(marktable::count(), 1);
+}
+
+TEST_F(LoadingScreen, RunningNumbersGoOnPast32BitsAndAMaximumOutOfRangeStopsBeforeAnyRow)
+{
+    marktable::insertMark(2147483647, "highest");
+    choose("a\nb\n");
+    write();
+    EXPECT_EQ(services.messagesShown, QStringList({ "Готово!" }));
+    QStringList numbers;
+    for (const QVariantList &r : marktable::rows("select Namber from Marking order by id"))
+        numbers << QString::number(r[0].toLongLong());
+    EXPECT_EQ(numbers, QStringList({ "2147483647", "2147483648", "2147483649" }));
+
+    const struct {
+        double stored;
+        QString error;
+    } outOfRange[] = {
+        { 1e300, "'1e+300' is not a valid integer value" },
+        { std::numeric_limits<double>::infinity(), "'inf' is not a valid integer value" },
+        { 1e18, "'1e+18' is not a valid integer value" },
+    };
+    for (const auto &c : outOfRange) {
+        marktable::exec("delete from Marking");
+        marktable::insertMark(c.stored, "highest");
+        write();
+        EXPECT_EQ(services.errorsShown, QStringList({ c.error }));
+        EXPECT_EQ(marktable::count(), 1);
+    }
 }
 
 TEST_F(LoadingScreen, AMillionLinesAndBinaryGarbageLoadWithoutHarm)

@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(MarkStore, CreatesTheTableWithThirteenColumnsInOrderAndNoIndex)
 {
     TempExeFolder folder;
@@ -88,4 +90,162 @@ TEST(MarkStore, CreationInAFolderThatCannotHoldTheFileRaises)
     TempExeFolder folder;
     QDir().mkpath(folder.file("Marking.mdb")); // a folder in the file's place
     EXPECT_THROW(store::creatBased(), platform::Error);
+}
+
+namespace {
+
+// A created store with a gateway on an open connection.
+class MarkStoreGateway : public ::testing::Test {
+protected:
+    MarkStoreGateway()
+    {
+        store::creatBased();
+        connection.openOrThrow();
+    }
+    ~MarkStoreGateway() override { connection.close(); }
+
+    // Marks given as model and barcode; ids are 1, 2, ... in that order.
+    void insertModels(const QList<std::pair<QString, QString>> &marks)
+    {
+        int number = 1;
+        for (const auto &[model, barcode] : marks)
+            marktable::exec("INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print, unload,"
+                            " goodid, goodname, goodcode, objectid) VALUES (?,?,?,'-','Нет',?,'0','0','0','0','0','0')",
+                { number++, "code", model, barcode });
+    }
+    QStringList column(const QString &name)
+    {
+        QStringList values;
+        for (const QVariantList &row : marktable::rows("select " + name + " from Marking order by id"))
+            values << row[0].toString();
+        return values;
+    }
+
+    TempExeFolder folder;
+    store::LocalConnection connection { "gateway-test" };
+};
+
+} // namespace
+
+TEST_F(MarkStoreGateway, InsertsBoundValuesAndNumbersOnFromTheHighest)
+{
+    {
+        store::MarkStore marks(connection);
+        EXPECT_EQ(marks.highestNumber(), std::optional<QString>("0"));
+        ASSERT_TRUE(marks.prepareInsert());
+        ASSERT_TRUE(marks.insert("41", "01'x", "M'; drop table Marking; --", "'x"));
+        ASSERT_TRUE(marks.insert("42", QString(), QString(), QString()));
+        EXPECT_EQ(marks.highestNumber(), std::optional<QString>("42"));
+    }
+    const auto rows = marktable::rows("select Namber, Marking, model, size, price, barcode, print, unload, goodid,"
+                                      " goodname, goodcode, objectid from Marking order by id");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], QVariantList({ 41.0, "01'x", "M'; drop table Marking; --", "-", "Нет", "'x", "0", "0", "0",
+                           "0", "0", "0" }));
+    EXPECT_EQ(rows[1][1].toString(), "");
+    EXPECT_FALSE(rows[1][1].isNull());
+}
+
+TEST_F(MarkStoreGateway, HighestNumberReadsAsTextWholeOrNot)
+{
+    const struct {
+        const char *name;
+        QVariant stored;
+        QString text;
+    } cases[] = {
+        { "whole", 41.0, "41" },
+        { "beyond 32 bits", 2147483647.0, "2147483647" },
+        { "fraction", 41.5, "41.5" },
+        { "beyond 2^53", 1e300, "1e+300" },
+        { "infinite", std::numeric_limits<double>::infinity(), "inf" },
+    };
+    for (const auto &c : cases) {
+        marktable::exec("delete from Marking");
+        marktable::exec("INSERT INTO Marking (Namber) VALUES (?)", { c.stored });
+        EXPECT_EQ(store::MarkStore(connection).highestNumber(), std::optional<QString>(c.text)) << c.name;
+    }
+}
+
+TEST_F(MarkStoreGateway, ClearsAndReportsAFailedStatement)
+{
+    insertModels({ { "A", "1" }, { "B", "2" } });
+    store::MarkStore marks(connection);
+    EXPECT_TRUE(marks.clear());
+    EXPECT_EQ(marktable::count(), 0);
+    marktable::exec("DROP TABLE Marking");
+    EXPECT_FALSE(marks.clear());
+    EXPECT_FALSE(marks.lastError().isEmpty());
+    EXPECT_EQ(marks.highestNumber(), std::nullopt);
+    EXPECT_FALSE(marks.prepareInsert());
+    EXPECT_FALSE(marks.setPrinted("1"));
+    EXPECT_EQ(marks.models(), std::nullopt);
+}
+
+TEST_F(MarkStoreGateway, ReadsEveryFieldByNameInEitherOrder)
+{
+    marktable::exec("INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print, unload, goodid,"
+                    " goodname, goodcode, objectid) VALUES (2,'c2','m','s','p','b','1','0','g','n','k','o')");
+    marktable::exec("INSERT INTO Marking (Namber, Marking) VALUES (1,'c1')");
+    store::MarkStore marks(connection);
+    QStringList stored, byNumber;
+    QList<QStringList> fields;
+    ASSERT_TRUE(marks.readMarks(store::MarkOrder::AsStored, [&](const store::MarkRecord &r) {
+        stored << r.value(store::Field::Marking).toString();
+        QStringList all;
+        for (int f = 0; f < store::FieldCount; ++f)
+            all << r.value(static_cast<store::Field>(f)).toString();
+        fields << all;
+    }));
+    ASSERT_TRUE(marks.readMarks(store::MarkOrder::ByNumber,
+        [&](const store::MarkRecord &r) { byNumber << r.value(store::Field::Marking).toString(); }));
+    EXPECT_EQ(stored, QStringList({ "c2", "c1" }));
+    EXPECT_EQ(byNumber, QStringList({ "c1", "c2" }));
+    EXPECT_EQ(fields[0], QStringList({ "1", "2", "c2", "m", "s", "p", "b", "1", "0", "g", "n", "k", "o" }));
+}
+
+TEST_F(MarkStoreGateway, ListsModelsAndModelBarcodePairs)
+{
+    insertModels({ { "B", "2" }, { "A", "1" }, { "B", "2" }, { "B", "3" }, { "A'x", "9" } });
+    store::MarkStore marks(connection);
+    EXPECT_EQ(marks.models(), std::optional<QStringList>({ "A", "A'x", "B" }));
+    using Pair = std::pair<QString, QString>;
+    using Pairs = QList<Pair>;
+    EXPECT_EQ(marks.modelBarcodePairs(std::nullopt),
+        std::optional<Pairs>(Pairs { Pair("A", "1"), Pair("A'x", "9"), Pair("B", "2"), Pair("B", "3") }));
+    EXPECT_EQ(marks.modelBarcodePairs("B"), std::optional<Pairs>(Pairs { Pair("B", "2"), Pair("B", "3") }));
+    EXPECT_EQ(marks.modelBarcodePairs("A'x"), std::optional<Pairs>(Pairs { Pair("A'x", "9") }));
+    EXPECT_EQ(marks.modelBarcodePairs("b"), std::optional<Pairs>(Pairs {}));
+}
+
+TEST_F(MarkStoreGateway, SetsTheFlagsOfOneRowOrOfAModel)
+{
+    insertModels({ { "A", "1" }, { "B", "2" }, { "A'x", "3" }, { "A", "4" } });
+    store::MarkStore marks(connection);
+    EXPECT_TRUE(marks.setPrinted("2"));
+    EXPECT_TRUE(marks.setPrinted("4"));
+    EXPECT_TRUE(marks.setPrinted("99"));
+    EXPECT_EQ(column("print"), QStringList({ "0", "1", "0", "1" }));
+    EXPECT_TRUE(marks.setIntroduced("3"));
+    EXPECT_EQ(column("price"), QStringList({ "Нет", "Нет", "Да", "Нет" }));
+    EXPECT_TRUE(marks.setUnloaded("A'x"));
+    EXPECT_EQ(column("unload"), QStringList({ "0", "0", "1", "0" }));
+    EXPECT_TRUE(marks.setUnloaded("A"));
+    EXPECT_EQ(column("unload"), QStringList({ "1", "0", "1", "1" }));
+    EXPECT_TRUE(marks.setUnloaded(std::nullopt));
+    EXPECT_EQ(column("unload"), QStringList({ "1", "1", "1", "1" }));
+}
+
+TEST_F(MarkStoreGateway, CountsAttachedMarksAndWritesTheGoodsItemBack)
+{
+    insertModels({ { "A", "1" }, { "A", "2" }, { "A", "3" } });
+    store::MarkStore marks(connection);
+    EXPECT_EQ(marks.attachedCount("17", "5"), std::optional<qint64>(0));
+    EXPECT_TRUE(marks.writeBack("1", "17", "Туфли 'Лето'", "K1", "5"));
+    EXPECT_TRUE(marks.writeBack("3", "17", "Туфли 'Лето'", "K1", "5"));
+    EXPECT_TRUE(marks.writeBack("2", "17", "Туфли", "K1", "6"));
+    EXPECT_EQ(marks.attachedCount("17", "5"), std::optional<qint64>(2));
+    EXPECT_EQ(marks.attachedCount("17", "6"), std::optional<qint64>(1));
+    EXPECT_EQ(marks.attachedCount("17' or '1'='1", "5"), std::optional<qint64>(0));
+    EXPECT_EQ(marktable::rows("select unload, goodid, goodname, goodcode, objectid from Marking where id=1")[0],
+        QVariantList({ "1", "17", "Туфли 'Лето'", "K1", "5" }));
 }
