@@ -58,7 +58,7 @@ void IntroductionTest::load(const QList<StoredMark> &marks)
         query.exec("select * from marking");
         std::vector<QStringList> rows;
         while (query.next())
-            rows.push_back(MarkGridRow::fromRecord(query, variant));
+            rows.push_back(MarkGridRow::fromRecord(store::MarkRecord(query), variant));
         model.appendRows(std::move(rows));
     }
     QSqlDatabase::removeDatabase("grid-reader");
