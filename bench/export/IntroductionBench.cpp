@@ -55,7 +55,7 @@ public:
         select.exec(QStringLiteral("select * from marking"));
         std::vector<QStringList> rows;
         while (select.next())
-            rows.push_back(MarkGridRow::fromRecord(select, MarkGridRow::Variant::Export));
+            rows.push_back(MarkGridRow::fromRecord(store::MarkRecord(select), MarkGridRow::Variant::Export));
         m_grid.appendRows(std::move(rows));
     }
     ~HundredThousandMarks() { platform::setExecutableFolder(QString()); }
