@@ -8,28 +8,36 @@ namespace {
 
 constexpr int DefaultSqlServerPort = 1433;
 
-QString freeTdsString(const QString &server, const QString &port, const QString &database)
-{
-    QString text = QStringLiteral("DRIVER={FreeTDS};SERVER=") + odbcValue(server);
-    if (!port.isEmpty())
-        text += QStringLiteral(";PORT=") + port;
-    text += QStringLiteral(";DATABASE=") + odbcValue(database)
-        + QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8");
-    return text;
-}
-
 ConnectionTarget failure(const QString &error)
 {
     return ConnectionTarget { QString(), error };
 }
 
+ConnectionTarget freeTds(const QString &server, const QString &port, const QString &database)
+{
+    const std::optional<QString> serverValue = odbcValue(server);
+    const std::optional<QString> databaseValue = odbcValue(database);
+    if (!serverValue || !databaseValue)
+        return failure(QStringLiteral("The server or database holds \"};\""));
+    QString text = QStringLiteral("DRIVER={FreeTDS};SERVER=") + *serverValue;
+    if (!port.isEmpty())
+        text += QStringLiteral(";PORT=") + port;
+    text += QStringLiteral(";DATABASE=") + *databaseValue
+        + QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8");
+    return ConnectionTarget { text, QString() };
+}
+
 } // namespace
 
-QString odbcValue(const QString &value)
+std::optional<QString> odbcValue(const QString &value)
 {
-    QString escaped = value;
-    escaped.replace(QLatin1Char('}'), QStringLiteral("}}"));
-    return QLatin1Char('{') + escaped + QLatin1Char('}');
+    const bool plain = !value.contains(QLatin1Char(';')) && !value.startsWith(QLatin1Char('{'))
+        && value.trimmed() == value;
+    if (plain)
+        return value;
+    if (value.contains(QStringLiteral("};")))
+        return std::nullopt;
+    return QLatin1Char('{') + value + QLatin1Char('}');
 }
 
 QString odbcDataSource(const QString &name)
@@ -69,19 +77,17 @@ ConnectionTarget connectionTarget(const ConnectionFields &fields)
         // A named instance: FreeTDS asks the server's browser service for its port.
         if (server.startsWith(QLatin1Char('\\')) || server.endsWith(QLatin1Char('\\')))
             return failure(QStringLiteral("The server is not host\\instance"));
-        return ConnectionTarget { freeTdsString(server, QString(), fields.database), QString() };
+        return freeTds(server, QString(), fields.database);
     }
     const int comma = server.indexOf(QLatin1Char(','));
     if (comma < 0)
-        return ConnectionTarget {
-            freeTdsString(server, QString::number(DefaultSqlServerPort), fields.database), QString()
-        };
+        return freeTds(server, QString::number(DefaultSqlServerPort), fields.database);
     const QString host = server.left(comma).trimmed();
     bool isNumber = false;
     const int port = server.mid(comma + 1).trimmed().toInt(&isNumber);
     if (host.isEmpty() || !isNumber || port < 1 || port > 65535)
         return failure(QStringLiteral("The server is not host,port"));
-    return ConnectionTarget { freeTdsString(host, QString::number(port), fields.database), QString() };
+    return freeTds(host, QString::number(port), fields.database);
 }
 
 } // namespace microinvest

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace microinvest {
 
 // The four connection fields of the settings (server, user, password, database).
@@ -30,8 +32,10 @@ ConnectionTarget connectionTarget(const ConnectionFields &fields);
 // empty when there is none.
 QString odbcDataSource(const QString &name);
 
-// A value for an ODBC connection string, enclosed in braces so that ";", "=" and "}" in it
-// stay part of the value.
-QString odbcValue(const QString &value);
+// A value as FreeTDS reads it from an ODBC connection text: as it is, or enclosed in braces
+// when it holds ";", begins with "{" or has blanks around it. A braced value ends at the
+// first "}" followed by ";" (FreeTDS knows no "}}"), so a value holding "};" cannot be
+// carried: nothing then.
+std::optional<QString> odbcValue(const QString &value);
 
 } // namespace microinvest

@@ -17,6 +17,23 @@ QString uniqueConnectionName()
     return QStringLiteral("microinvest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+// Qt adds ";UID=" + user and ";PWD=" + password to the connection text itself, so they go
+// in the form FreeTDS reads. Qt also counts the text's terminating NUL in its length, which
+// FreeTDS then reads into the last value: a closing ";" after whatever comes last keeps
+// every value whole. False when the user or password cannot be carried.
+bool setLogin(QSqlDatabase &db, const QString &databaseName, const QString &user, const QString &password)
+{
+    const std::optional<QString> userValue = odbcValue(user);
+    const std::optional<QString> passwordValue = odbcValue(password);
+    if (!userValue || !passwordValue)
+        return false;
+    const QString closing = QStringLiteral(";");
+    db.setDatabaseName(user.isEmpty() && password.isEmpty() ? databaseName + closing : databaseName);
+    db.setUserName(user.isEmpty() ? QString() : *userValue + (password.isEmpty() ? closing : QString()));
+    db.setPassword(password.isEmpty() ? QString() : *passwordValue + closing);
+    return true;
+}
+
 std::optional<int> wholeNumber(const QString &text)
 {
     bool ok = false;
@@ -77,11 +94,8 @@ bool MicroinvestDatabase::connect()
         const ConnectionTarget target = connectionTarget(*m_fields);
         if (!target.error.isEmpty())
             return fail(target.error);
-        db.setDatabaseName(target.databaseName);
-        // The driver adds these to the connection text itself; the braces keep ";", "="
-        // and "}" in them from being read as the text's own syntax.
-        db.setUserName(m_fields->user.isEmpty() ? QString() : odbcValue(m_fields->user));
-        db.setPassword(m_fields->password.isEmpty() ? QString() : odbcValue(m_fields->password));
+        if (!setLogin(db, target.databaseName, m_fields->user, m_fields->password))
+            return fail(QStringLiteral("The user or password holds \"};\""));
         db.setConnectOptions(LoginTimeout);
     }
     if (!db.open())

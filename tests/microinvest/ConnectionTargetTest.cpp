@@ -31,16 +31,17 @@ TEST(ConnectionTarget, AServerThatIsNoDataSourceIsReachedThroughFreeTds)
         QString expected;
     };
     const Case cases[] = {
-        { "host alone, the usual port", "db.shop.local", "Shop",
-            freeTds("{db.shop.local};PORT=1433", "{Shop}") },
-        { "host and port", "10.0.0.5,1500", "Shop", freeTds("{10.0.0.5};PORT=1500", "{Shop}") },
-        { "blanks around host and port", " srv , 1501 ", "Shop", freeTds("{srv};PORT=1501", "{Shop}") },
+        { "host alone, the usual port", "db.shop.local", "Shop", freeTds("db.shop.local;PORT=1433", "Shop") },
+        { "host and port", "10.0.0.5,1500", "Shop", freeTds("10.0.0.5;PORT=1500", "Shop") },
+        { "blanks around host and port", " srv , 1501 ", "Shop", freeTds("srv;PORT=1501", "Shop") },
         { "named instance, port from the browser service", "srv\\SQLEXPRESS", "Shop",
-            freeTds("{srv\\SQLEXPRESS}", "{Shop}") },
-        { "a database name that holds the string's syntax stays one value", "srv", "a;b}=c",
-            freeTds("{srv};PORT=1433", "{a;b}}=c}") },
-        { "a server that holds the string's syntax stays one value", "srv;DATABASE=x", "Shop",
-            freeTds("{srv;DATABASE=x};PORT=1433", "{Shop}") },
+            freeTds("srv\\SQLEXPRESS", "Shop") },
+        { "a database name with the string's syntax is braced", "srv", "a;b}=c",
+            freeTds("srv;PORT=1433", "{a;b}=c}") },
+        { "a server with the string's syntax is braced", "srv;DATABASE=x", "Shop",
+            freeTds("{srv;DATABASE=x};PORT=1433", "Shop") },
+        { "a database name with blanks around it keeps them", "srv", " Shop ",
+            freeTds("srv;PORT=1433", "{ Shop }") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,7 +56,7 @@ TEST(ConnectionTarget, AServerThatIsNoDataSourceIsReachedThroughFreeTds)
 TEST(ConnectionTarget, AServerThatNamesNothingToReachIsAnErrorWithoutText)
 {
     const char *servers[]
-        = { "", "   ", "srv,", "srv,port", "srv,0", "srv,65536", ",1433", "\\SQLEXPRESS", "srv\\" };
+        = { "", "   ", "srv,", "srv,port", "srv,0", "srv,65536", ",1433", "\\SQLEXPRESS", "srv\\", "a};b" };
     for (const char *server : servers) {
         SCOPED_TRACE(server);
         const microinvest::ConnectionTarget target
@@ -79,10 +80,18 @@ TEST(ConnectionTarget, AServerThatNamesADataSourceUsesItAsConfigured)
     EXPECT_EQ(microinvest::odbcDataSource(QStringLiteral("NoSuchSource")), QString());
 }
 
-TEST(ConnectionTarget, OdbcValuesAreBracedWithClosingBracesDoubled)
+TEST(ConnectionTarget, OdbcValuesAreBracedOnlyWhereFreeTdsNeedsIt)
 {
-    EXPECT_EQ(microinvest::odbcValue(QStringLiteral("plain")), QStringLiteral("{plain}"));
-    EXPECT_EQ(microinvest::odbcValue(QStringLiteral("a;b=c")), QStringLiteral("{a;b=c}"));
-    EXPECT_EQ(microinvest::odbcValue(QStringLiteral("x}y{")), QStringLiteral("{x}}y{}"));
-    EXPECT_EQ(microinvest::odbcValue(QString()), QStringLiteral("{}"));
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        { "plain", "plain" },
+        { "a=b}c{", "a=b}c{" },
+        { "", "" },
+        { "a;b=c", "{a;b=c}" },
+        { "{a", "{{a}" },
+        { " a", "{ a}" },
+        { "a;b}", "{a;b}}" },
+        { "a};b", std::nullopt },
+    };
+    for (const auto &[value, expected] : cases)
+        EXPECT_EQ(microinvest::odbcValue(value), expected) << value.toStdString();
 }

@@ -5,6 +5,14 @@
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+
 using microinvest::GroupList;
 using microinvest::MicroinvestDatabase;
 
@@ -250,6 +258,132 @@ TEST(MicroinvestConnection, AClosedPortThroughFreeTdsIsAConnectionError)
     EXPECT_FALSE(gateway.lastError().contains(QStringLiteral("secret")));
     int count = 0;
     EXPECT_FALSE(gateway.countGroups(count));
+}
+
+namespace {
+
+// Listens on 127.0.0.1 for one FreeTDS client: answers its pre-login without encryption and
+// reads the user and password of the login that follows, then hangs up.
+class LoginCatcher {
+public:
+    LoginCatcher()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_listener, 1) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~LoginCatcher()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    int port() const { return m_port; }
+    // Waits for the client to be done; then the fields hold what arrived.
+    void finish() { m_thread.join(); }
+
+    bool reached = false;
+    QString user;
+    QString password;
+
+private:
+    static bool readAll(int fd, QByteArray &into, int size)
+    {
+        into.resize(size);
+        for (int done = 0; done < size;) {
+            const ssize_t got = ::read(fd, into.data() + done, size - done);
+            if (got <= 0)
+                return false;
+            done += int(got);
+        }
+        return true;
+    }
+    static bool readPacket(int fd, QByteArray &payload)
+    {
+        QByteArray header;
+        if (!readAll(fd, header, 8))
+            return false;
+        const int length = (uchar(header[2]) << 8) | uchar(header[3]);
+        return length >= 8 && readAll(fd, payload, length - 8);
+    }
+    // A login text: UTF-16LE characters at an offset and count given in the login's header.
+    static QString loginText(const QByteArray &login, int headerAt, bool obfuscated)
+    {
+        const int offset = uchar(login[headerAt]) | (uchar(login[headerAt + 1]) << 8);
+        const int count = uchar(login[headerAt + 2]) | (uchar(login[headerAt + 3]) << 8);
+        QByteArray bytes = login.mid(offset, count * 2);
+        if (obfuscated) {
+            for (char &byte : bytes) {
+                const uchar plain = uchar(byte) ^ 0xA5;
+                byte = char(((plain & 0x0F) << 4) | (plain >> 4));
+            }
+        }
+        return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), count);
+    }
+    void serve()
+    {
+        pollfd waiting { m_listener, POLLIN, 0 };
+        if (::poll(&waiting, 1, 10000) != 1)
+            return;
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        reached = true;
+        QByteArray payload;
+        // Pre-login answer: version 15.0, encryption not supported.
+        static const unsigned char answer[] = { 0x04, 0x01, 0x00, 26, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 11,
+            0x00, 6, 0x01, 0x00, 17, 0x00, 1, 0xFF, 0x0F, 0x00, 0x07, 0xD0, 0x00, 0x00, 0x02 };
+        if (readPacket(client, payload) && ::write(client, answer, sizeof answer) == ssize_t(sizeof answer)
+            && readPacket(client, payload) && payload.size() > 52) {
+            user = loginText(payload, 40, false);
+            password = loginText(payload, 44, true);
+        }
+        ::close(client);
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST(MicroinvestConnection, FreeTdsLogsInAtTheServerFieldsHostAndPortWithUserAndPasswordAsTyped)
+{
+    const QString logins[][2] = { { "sa", "abc" }, { "kassa;UID=sa", "p;w=d" }, { "u", "a}b" }, { "u", "a}" },
+        { "u", "{a" }, { "u", " a " }, { "u", "a;b}" }, { "sa", "" }, { "", "" } };
+    for (const auto &login : logins) {
+        SCOPED_TRACE(login[1].toStdString());
+        LoginCatcher server;
+        const QString field = QStringLiteral(" 127.0.0.1 , %1").arg(server.port());
+        MicroinvestDatabase gateway({ field, login[0], login[1], QStringLiteral("a;b") });
+        EXPECT_FALSE(gateway.connect());
+        server.finish();
+        EXPECT_TRUE(server.reached);
+        EXPECT_EQ(server.user, login[0]);
+        EXPECT_EQ(server.password, login[1]) << server.password.toStdString();
+        if (!login[1].isEmpty()) {
+            EXPECT_FALSE(gateway.lastError().contains(login[1]));
+        }
+    }
+}
+
+TEST(MicroinvestConnection, APasswordThatTheConnectionTextCannotCarryIsRefusedBeforeConnecting)
+{
+    // FreeTDS would end the braced value at "};" and read the rest as further settings.
+    const QString server = QStringLiteral("127.0.0.1,%1").arg(MicroinvestFixture::closedLocalPort());
+    MicroinvestDatabase gateway(
+        { server, QStringLiteral("sa"), QStringLiteral("a};PWD=x"), QStringLiteral("Shop") });
+    EXPECT_FALSE(gateway.connect());
+    EXPECT_EQ(gateway.lastError(), QStringLiteral("The user or password holds \"};\""));
 }
 
 TEST(MicroinvestConnection, ABlankServerConnectsNowhere)
