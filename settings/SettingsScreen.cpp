@@ -50,7 +50,6 @@ QString decoded(const common::ProfileFile &config, const QString &key, const QSt
     return common::DecodeBase64(config.readString(keys::Section, key, defaultValue));
 }
 
-
 // The report component and its data set stand on the main window.
 report::TfrxReport &mainReport()
 {
@@ -69,6 +68,8 @@ TFrame7::TFrame7(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TFr
     connect(ui->Button1, &QPushButton::clicked, this, &TFrame7::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TFrame7::Button2Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TFrame7::Button3Click);
+    connect(ui->Button4, &QPushButton::clicked, this, &TFrame7::Button4Click);
+    connect(ui->Button5, &QPushButton::clicked, this, &TFrame7::Button5Click);
     connect(ui->Button6, &QPushButton::clicked, this, &TFrame7::Button6Click);
     // Like the click handlers of the original boxes, these run whenever the state changes,
     // by the operator or by the opener.
@@ -163,13 +164,6 @@ void TFrame7::CheckBox1Click()
         ui->Edit2, ui->Edit3, ui->Edit4, ui->Button4, ui->Button5 };
     for (QWidget *control : connectionControls)
         control->setVisible(ui->CheckBox1->isChecked());
-}
-
-void TFrame7::Button6Click()
-{
-    // Seam for the Microinvest goods groups: reading them from the SQL Server and checking
-    // the codes of Label12 comes with the Microinvest controls. Until then the tree stays
-    // as the opener left it, shown and empty.
 }
 
 int TFrame7::chosenFormat() const

@@ -33,7 +33,10 @@ public:
 
     // Microinvest switch: shows or hides the connection fields and their two buttons.
     void CheckBox1Click();
-    // Fills the goods-group tree and checks the saved groups (run by the opener).
+    // Microinvest controls (MicroinvestControls.cpp): "Тест связи", "Очистить таблицу", and
+    // the goods-group tree with the saved groups checked (run by the opener).
+    void Button4Click();
+    void Button5Click();
     void Button6Click();
 
     Ui::TFrame7 &form() { return *ui; }

@@ -60,6 +60,7 @@ TEST_F(SettingsOpener, FillsTheScreenFromWhatTheFileHolds)
               "Этикетка 58\u044560", "Этикетка 58\u0445100", "Этикетка 58\u044530", "Формат \u04104" };
     for (const OpenerCase &c : cases) {
         SCOPED_TRACE(c.name);
+        services.clear();
         QFile::remove(folder.file("config.ini"));
         if (c.file)
             writeConfig(*c.file);
@@ -90,7 +91,10 @@ TEST_F(SettingsOpener, FillsTheScreenFromWhatTheFileHolds)
         EXPECT_EQ(form.Label12->text(), c.label12);
         EXPECT_FALSE(form.Label3->isVisible());
         EXPECT_FALSE(form.Label12->isVisible());
-        EXPECT_TRUE(services.shown.isEmpty()) << services.shown.join(" | ").toStdString();
+        // A shown tree is filled from the Microinvest database, which no server field reaches here.
+        EXPECT_EQ(services.shown,
+            c.treeShown ? QStringList { "message: Ошибка создание таблицы печати!" } : QStringList())
+            << services.shown.join(" | ").toStdString();
     }
 }
 

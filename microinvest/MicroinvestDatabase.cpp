@@ -1,0 +1,240 @@
+#include "microinvest/MicroinvestDatabase.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+namespace microinvest {
+namespace {
+
+// A dead server answers within seconds instead of the driver's minutes.
+const QString LoginTimeout = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=5");
+
+QString uniqueConnectionName()
+{
+    return QStringLiteral("microinvest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// Qt adds ";UID=" + user and ";PWD=" + password to the connection text itself, so they go
+// in the form FreeTDS reads. Qt also counts the text's terminating NUL in its length, which
+// FreeTDS then reads into the last value: a closing ";" after whatever comes last keeps
+// every value whole. False when the user or password cannot be carried.
+bool setLogin(QSqlDatabase &db, const QString &databaseName, const QString &user, const QString &password)
+{
+    const std::optional<QString> userValue = odbcValue(user);
+    const std::optional<QString> passwordValue = odbcValue(password);
+    if (!userValue || !passwordValue)
+        return false;
+    const QString closing = QStringLiteral(";");
+    db.setDatabaseName(user.isEmpty() && password.isEmpty() ? databaseName + closing : databaseName);
+    db.setUserName(user.isEmpty() ? QString() : *userValue + (password.isEmpty() ? closing : QString()));
+    db.setPassword(password.isEmpty() ? QString() : *passwordValue + closing);
+    return true;
+}
+
+std::optional<int> wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+QString joinedIds(const QList<int> &ids)
+{
+    QStringList texts;
+    texts.reserve(ids.size());
+    for (int id : ids)
+        texts << QString::number(id);
+    return texts.join(QLatin1Char(','));
+}
+
+} // namespace
+
+MicroinvestDatabase::MicroinvestDatabase(ConnectionFields fields)
+    : m_fields(std::move(fields)), m_connectionName(uniqueConnectionName())
+{
+    QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connectionName);
+}
+
+MicroinvestDatabase::MicroinvestDatabase(QSqlDriver *driver, Dialect dialect)
+    : m_dialect(dialect), m_connectionName(uniqueConnectionName())
+{
+    QSqlDatabase::addDatabase(driver, m_connectionName);
+}
+
+MicroinvestDatabase::~MicroinvestDatabase()
+{
+    disconnect();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QSqlDatabase MicroinvestDatabase::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+QString MicroinvestDatabase::text(Statement statement) const
+{
+    return statementText(statement, m_dialect);
+}
+
+bool MicroinvestDatabase::fail(const QString &error)
+{
+    m_error = error;
+    return false;
+}
+
+bool MicroinvestDatabase::connect()
+{
+    QSqlDatabase db = database();
+    db.close();
+    if (m_fields) {
+        const ConnectionTarget target = connectionTarget(*m_fields);
+        if (!target.error.isEmpty())
+            return fail(target.error);
+        if (!setLogin(db, target.databaseName, m_fields->user, m_fields->password))
+            return fail(QStringLiteral("The user or password holds \"};\""));
+        db.setConnectOptions(LoginTimeout);
+    }
+    if (!db.open())
+        return fail(db.lastError().text());
+    if (m_fields)
+        m_dialect = dialectOf(db.driver()->dbmsType());
+    return true;
+}
+
+void MicroinvestDatabase::disconnect()
+{
+    QSqlDatabase db = database();
+    if (db.isValid())
+        db.close();
+}
+
+bool MicroinvestDatabase::isConnected() const
+{
+    return database().isOpen();
+}
+
+bool MicroinvestDatabase::run(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (!isConnected())
+        return fail(QStringLiteral("Not connected"));
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        return fail(query.lastError().text());
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        return fail(query.lastError().text());
+    return true;
+}
+
+bool MicroinvestDatabase::excisePresent()
+{
+    QSqlQuery query(database());
+    return run(query, text(Statement::ProbeExcise));
+}
+
+bool MicroinvestDatabase::createExcise()
+{
+    QSqlQuery query(database());
+    return run(query, text(Statement::CreateExcise));
+}
+
+bool MicroinvestDatabase::clearExcise()
+{
+    QSqlQuery query(database());
+    return run(query, text(Statement::ClearExcise));
+}
+
+bool MicroinvestDatabase::insertExcise(
+    const QString &goodsId, const QString &objectId, const QString &markCode)
+{
+    QSqlQuery query(database());
+    return run(query, text(Statement::InsertExcise), { goodsId, objectId, markCode });
+}
+
+bool MicroinvestDatabase::countGroups(int &count)
+{
+    QSqlQuery query(database());
+    if (!run(query, text(Statement::CountGroups)))
+        return false;
+    if (!query.next())
+        return fail(QStringLiteral("The group count gave no row"));
+    const QString text = query.value(0).toString();
+    const std::optional<int> number = wholeNumber(text);
+    if (!number)
+        return fail(QStringLiteral("The group count '%1' is not a whole number").arg(text));
+    count = *number;
+    return true;
+}
+
+bool MicroinvestDatabase::readGroups(QSqlQuery &query, GroupList &groups)
+{
+    groups = GroupList();
+    while (query.next()) {
+        const QString idText = query.value(0).toString();
+        const std::optional<int> id = wholeNumber(idText);
+        if (!id) {
+            groups.stoppedAtRow = true;
+            m_error = QStringLiteral("The group id '%1' is not a whole number").arg(idText);
+            return true;
+        }
+        groups.rows.append(GroupRow { *id, query.value(1).toString(), query.value(2).toString() });
+    }
+    if (query.lastError().isValid()) {
+        groups.stoppedAtRow = true;
+        m_error = query.lastError().text();
+    }
+    return true;
+}
+
+bool MicroinvestDatabase::topLevelGroups(GroupList &groups)
+{
+    QSqlQuery query(database());
+    return run(query, text(Statement::TopLevelGroups)) && readGroups(query, groups);
+}
+
+bool MicroinvestDatabase::allGroups(GroupList &groups)
+{
+    QSqlQuery query(database());
+    return run(query, text(Statement::AllGroups)) && readGroups(query, groups);
+}
+
+bool MicroinvestDatabase::groupsUnderCode(const QString &code, GroupList &groups)
+{
+    QSqlQuery query(database());
+    return run(query, text(Statement::GroupsUnderCode), { code + QLatin1Char('%') })
+        && readGroups(query, groups);
+}
+
+bool MicroinvestDatabase::objectNames(QStringList &names)
+{
+    QSqlQuery query(database());
+    if (!run(query, text(Statement::ObjectNames)))
+        return false;
+    names.clear();
+    while (query.next())
+        names << query.value(1).toString();
+    return !query.lastError().isValid() || fail(query.lastError().text());
+}
+
+bool MicroinvestDatabase::goodsInStock(
+    const QString &objectName, const QList<int> &groupIds, QList<GoodsRecord> &records)
+{
+    records.clear();
+    if (groupIds.isEmpty())
+        return fail(QStringLiteral("No goods group is chosen"));
+    QSqlQuery query(database());
+    if (!run(query, text(Statement::GoodsInStock).arg(joinedIds(groupIds)), { objectName }))
+        return false;
+    while (query.next()) {
+        records.append(GoodsRecord { query.value(0).toString(), query.value(1).toString(),
+            query.value(2).toString(), query.value(3).toString(), query.value(4).toString() });
+    }
+    return !query.lastError().isValid() || fail(query.lastError().text());
+}
+
+} // namespace microinvest

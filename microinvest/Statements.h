@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QSqlDriver>
+#include <QString>
+
+// Every statement sent to the Microinvest database, in the two dialects it is spoken in:
+// Transact-SQL for a real SQL Server, SQLite for any other driver (the SQLite ODBC source
+// that stands in for it on machines without a SQL Server).
+namespace microinvest {
+
+enum class Dialect { TransactSql, Sqlite };
+
+// Transact-SQL when the driver reports SQL Server, SQLite otherwise.
+Dialect dialectOf(QSqlDriver::DbmsType dbms);
+
+enum class Statement {
+    ProbeExcise, // fails when EGAISExcise is missing
+    CreateExcise,
+    ClearExcise,
+    CountGroups,
+    TopLevelGroups, // groups whose code has three characters, by name
+    AllGroups, // every group, by code
+    GroupsUnderCode, // one value: a code followed by "%"
+    ObjectNames,
+    GoodsInStock, // one value: the object name; %1 takes the joined group ids
+    InsertExcise, // three values: goods id, object id, mark code
+};
+
+// The statement's text in the dialect; values are "?" placeholders.
+QString statementText(Statement statement, Dialect dialect);
+
+} // namespace microinvest
