@@ -112,27 +112,38 @@ void ProfileFile::writeLines(const QStringList &lines)
         throw platform::Error(QStringLiteral("Unable to write to %1").arg(m_path));
 }
 
-QString ProfileFile::readString(const QString &section, const QString &key,
-                                const QString &defaultValue) const
+QList<std::optional<QString>> ProfileFile::readValues(const QString &section, const QStringList &keys) const
 {
+    QList<std::optional<QString>> values(keys.size());
     const QStringList lines = readLines();
     const SectionSpan span = findSection(lines, section);
-    QString value = defaultValue;
-    if (span.header >= 0) {
+    if (span.header < 0)
+        return values;
+    for (qsizetype k = 0; k < keys.size(); ++k) {
         for (qsizetype i = span.header + 1; i < span.end; ++i) {
-            if (keyOf(lines[i]).compare(key, Qt::CaseInsensitive) == 0) {
-                value = unquoted(lines[i].mid(lines[i].indexOf(QLatin1Char('=')) + 1));
+            if (keyOf(lines[i]).compare(keys[k], Qt::CaseInsensitive) == 0) {
+                values[k] = unquoted(lines[i].mid(lines[i].indexOf(QLatin1Char('=')) + 1)).left(MaxValueLength);
                 break;
             }
         }
     }
-    return value.left(MaxValueLength);
+    return values;
+}
+
+QString ProfileFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    return readValues(section, { key }).front().value_or(defaultValue).left(MaxValueLength);
 }
 
 bool ProfileFile::readBool(const QString &section, const QString &key, bool defaultValue) const
 {
+    return isOnText(readString(section, key, QString()), defaultValue);
+}
+
+bool ProfileFile::isOnText(const QString &text, bool defaultValue)
+{
     qlonglong number = 0;
-    if (!parseWholeNumber(readString(section, key, QString()), &number))
+    if (!parseWholeNumber(text, &number))
         return defaultValue;
     return number != 0;
 }

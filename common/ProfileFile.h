@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace common {
 
@@ -20,9 +23,14 @@ public:
 
     // The stored value, trimmed and cut at 2047 characters; the default when the key is missing.
     QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
+    // The values of several keys of one section at one reading of the file, each as
+    // readString finds it; nothing for a missing key.
+    QList<std::optional<QString>> readValues(const QString &section, const QStringList &keys) const;
     // A whole number other than 0 is on ("0x" reads hexadecimal), 0 is off, and
     // anything else, a missing key included, gives the default.
     bool readBool(const QString &section, const QString &key, bool defaultValue) const;
+    // The same rule on a value already read.
+    static bool isOnText(const QString &text, bool defaultValue);
 
     // Throws platform::Error("Unable to write to <path>") when the file cannot be written.
     void writeString(const QString &section, const QString &key, const QString &value);

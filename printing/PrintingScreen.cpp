@@ -1,11 +1,9 @@
 #include "printing/PrintingScreen.h"
 
 #include "app/MainWindow.h"
-#include "common/Base64.h"
 #include "common/MarkGrid.h"
 #include "common/PicturePair.h"
-#include "common/ProfileFile.h"
-#include "common/SettingsKeys.h"
+#include "common/SettingsRecord.h"
 #include "common/StringGrid.h"
 #include "platform/Error.h"
 #include "platform/ExecutableFolder.h"
@@ -141,20 +139,18 @@ bool TFrame8::readMarks()
 
 void TFrame8::readSettings()
 {
-    namespace keys = common::keys;
-    const common::ProfileFile file(platform::executableFolder() + keys::FileName);
-    if (!file.exists())
+    using common::Setting;
+    const std::optional<common::SettingsRecord> settings
+        = common::SettingsRecord::read(platform::executableFolder());
+    if (!settings)
         return;
-    auto plain
-        = [&file](const QString &key) { return file.readString(keys::Section, key, QStringLiteral("0")); };
-    auto decoded = [&plain](const QString &key) { return common::DecodeBase64(plain(key)); };
-    ui->Label3->setText(decoded(keys::LabelFormat));
-    ui->Label4->setText(decoded(keys::Printer));
-    ui->Label6->setText(plain(keys::MicroinvestOn));
-    ui->Label7->setText(plain(keys::RollControl));
-    ui->Label8->setText(decoded(keys::PauseMinutes));
-    ui->Label9->setText(decoded(keys::LabelsPerRoll));
-    ui->Label10->setText(plain(keys::ModelBeforeNumber));
+    ui->Label3->setText(settings->text(Setting::LabelFormat));
+    ui->Label4->setText(settings->text(Setting::Printer));
+    ui->Label6->setText(settings->text(Setting::MicroinvestOn));
+    ui->Label7->setText(settings->text(Setting::RollControl));
+    ui->Label8->setText(settings->text(Setting::PauseMinutes));
+    ui->Label9->setText(settings->text(Setting::LabelsPerRoll));
+    ui->Label10->setText(settings->text(Setting::ModelBeforeNumber));
     if (ui->Label7->text() == QLatin1String("1"))
         ui->Label13->setText(QStringLiteral("0"));
 }

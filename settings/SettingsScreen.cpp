@@ -1,16 +1,13 @@
 #include "settings/SettingsScreen.h"
 
 #include "app/MainWindow.h"
-#include "common/Base64.h"
-#include "common/ProfileFile.h"
-#include "common/SettingsKeys.h"
+#include "common/SettingsRecord.h"
 #include "common/WholeNumber.h"
 #include "platform/Error.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/Services.h"
 #include "printing/LabelFill.h"
 #include "report/Report.h"
-#include "settings/PasswordStore.h"
 #include "settings/SampleLabel.h"
 
 #include "ui_Unit7.h"
@@ -18,7 +15,7 @@
 #include <QEvent>
 #include <QPrinterInfo>
 
-namespace keys = common::keys;
+using common::Setting;
 
 namespace {
 
@@ -40,15 +37,6 @@ const QString NoPasswordStore = QStringLiteral(
     "Хранилище паролей недоступно: пароль SQL Server не сохранён и будет действовать только до "
     "закрытия программы.");
 
-common::ProfileFile settingsFile()
-{
-    return common::ProfileFile(platform::executableFolder() + keys::FileName);
-}
-
-QString decoded(const common::ProfileFile &config, const QString &key, const QString &defaultValue)
-{
-    return common::DecodeBase64(config.readString(keys::Section, key, defaultValue));
-}
 
 // The report component and its data set stand on the main window.
 report::TfrxReport &mainReport()
@@ -85,27 +73,27 @@ void TFrame7::open()
 {
     ui->ComboBox1->addItems(FormatEntries);
     ui->ComboBox1->setCurrentIndex(-1);
-    if (settingsFile().exists())
-        readSettings();
+    if (const std::optional<common::SettingsRecord> settings
+        = common::SettingsRecord::read(platform::executableFolder()))
+        readSettings(*settings);
     fillPrinterList();
     CheckBox2Click();
 }
 
-void TFrame7::readSettings()
+void TFrame7::readSettings(const common::SettingsRecord &settings)
 {
-    const common::ProfileFile config = settingsFile();
-    const QString format = decoded(config, keys::LabelFormat, QStringLiteral("0"));
-    const QString printer = decoded(config, keys::Printer, QString());
-    ui->Edit1->setText(decoded(config, keys::SqlServer, QString()));
-    ui->Edit2->setText(decoded(config, keys::SqlUser, QString()));
-    ui->Edit3->setText(settings::sqlServerPassword(config));
-    ui->Edit4->setText(decoded(config, keys::SqlDatabase, QString()));
-    ui->Edit5->setText(decoded(config, keys::LabelsPerRoll, QStringLiteral("0")));
-    ui->Edit6->setText(decoded(config, keys::PauseMinutes, QStringLiteral("0")));
+    const QString format = settings.text(Setting::LabelFormat);
+    const QString printer = settings.text(Setting::Printer);
+    ui->Edit1->setText(settings.text(Setting::SqlServer));
+    ui->Edit2->setText(settings.text(Setting::SqlUser));
+    ui->Edit3->setText(settings.sqlServerPassword());
+    ui->Edit4->setText(settings.text(Setting::SqlDatabase));
+    ui->Edit5->setText(settings.text(Setting::LabelsPerRoll));
+    ui->Edit6->setText(settings.text(Setting::PauseMinutes));
 
-    ui->CheckBox2->setChecked(config.readBool(keys::Section, keys::RollControl, false));
-    ui->CheckBox1->setChecked(config.readBool(keys::Section, keys::MicroinvestOn, false));
-    ui->CheckBox3->setChecked(config.readBool(keys::Section, keys::ModelBeforeNumber, false));
+    ui->CheckBox2->setChecked(settings.isOn(Setting::RollControl));
+    ui->CheckBox1->setChecked(settings.isOn(Setting::MicroinvestOn));
+    ui->CheckBox3->setChecked(settings.isOn(Setting::ModelBeforeNumber));
 
     // A stored format that is no number stops the opener here, in the default error box.
     const int index = format.isEmpty() ? -1 : common::StrToInt(format);
@@ -113,8 +101,8 @@ void TFrame7::readSettings()
 
     ui->Label3->setText(printer);
 
-    const QString treeShown = config.readString(keys::Section, keys::GroupTreeShown, QString());
-    const QString groupCodes = config.readString(keys::Section, keys::GroupCodes, QString());
+    const QString treeShown = settings.text(Setting::GroupTreeShown);
+    const QString groupCodes = settings.text(Setting::GroupCodes);
     if (treeShown == QLatin1String("1")) {
         ui->Label12->setText(groupCodes);
         ui->Label11->show();
@@ -212,30 +200,24 @@ QString TFrame7::checkedGroupCodes() const
 
 void TFrame7::Button3Click()
 {
-    common::ProfileFile config = settingsFile();
-    auto writeBase64 = [&config](const QString &key, const QString &value) {
-        config.writeString(keys::Section, key, common::EncodeBase64(value));
-    };
-    writeBase64(keys::LabelFormat, QString::number(ui->ComboBox1->currentIndex()));
-    writeBase64(keys::Printer, ui->ComboBox2->currentText());
-    config.writeBool(keys::Section, keys::MicroinvestOn, ui->CheckBox1->isChecked());
-    config.writeBool(keys::Section, keys::RollControl, ui->CheckBox2->isChecked());
-    config.writeBool(keys::Section, keys::ModelBeforeNumber, ui->CheckBox3->isChecked());
-    writeBase64(keys::SqlServer, ui->Edit1->text());
-    writeBase64(keys::SqlUser, ui->Edit2->text());
+    common::SettingsRecord settings;
+    settings.setText(Setting::LabelFormat, QString::number(ui->ComboBox1->currentIndex()));
+    settings.setText(Setting::Printer, ui->ComboBox2->currentText());
+    settings.setOn(Setting::MicroinvestOn, ui->CheckBox1->isChecked());
+    settings.setOn(Setting::RollControl, ui->CheckBox2->isChecked());
+    settings.setOn(Setting::ModelBeforeNumber, ui->CheckBox3->isChecked());
+    settings.setText(Setting::SqlServer, ui->Edit1->text());
+    settings.setText(Setting::SqlUser, ui->Edit2->text());
     // The password goes to the credential store; the file's key is emptied so that no
     // password read from an older file stays there.
-    writeBase64(keys::SqlPassword, QString());
-    const QString password = ui->Edit3->text();
-    const bool passwordLost = !settings::storePassword(password) && !password.isEmpty();
-    writeBase64(keys::SqlDatabase, ui->Edit4->text());
-    writeBase64(keys::LabelsPerRoll, ui->Edit5->text());
-    writeBase64(keys::PauseMinutes, ui->Edit6->text());
+    settings.setSqlServerPassword(ui->Edit3->text());
+    settings.setText(Setting::SqlDatabase, ui->Edit4->text());
+    settings.setText(Setting::LabelsPerRoll, ui->Edit5->text());
+    settings.setText(Setting::PauseMinutes, ui->Edit6->text());
     const bool treeShown = !ui->CHGGTV->isHidden();
-    config.writeString(
-        keys::Section, keys::GroupCodes, treeShown ? checkedGroupCodes() : QStringLiteral("-"));
-    config.writeString(
-        keys::Section, keys::GroupTreeShown, treeShown ? QStringLiteral("1") : QStringLiteral("0"));
+    settings.setText(Setting::GroupCodes, treeShown ? checkedGroupCodes() : QStringLiteral("-"));
+    settings.setText(Setting::GroupTreeShown, treeShown ? QStringLiteral("1") : QStringLiteral("0"));
+    const bool passwordLost = !settings.write(platform::executableFolder());
 
     if (passwordLost)
         platform::messages().showMessage(NoPasswordStore);

@@ -7,6 +7,9 @@
 namespace Ui {
 class TFrame7;
 }
+namespace common {
+class SettingsRecord;
+}
 
 // The settings screen: label format, printer, roll control, pause and model option, the
 // Microinvest connection, a sample label to preview or test-print, and the save that
@@ -45,7 +48,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void readSettings();
+    void readSettings(const common::SettingsRecord &settings);
     void fillPrinterList();
     QString checkedGroupCodes() const;
     // The chosen format index, or -1 after telling the operator that none is chosen.

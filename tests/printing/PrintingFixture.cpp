@@ -1,9 +1,7 @@
 #include "PrintingFixture.h"
 
-#include "common/Base64.h"
 #include "common/MarkGrid.h"
-#include "common/ProfileFile.h"
-#include "common/SettingsKeys.h"
+#include "common/SettingsRecord.h"
 
 #include <QSqlDatabase>
 
@@ -69,19 +67,20 @@ PrintingScreenTest::~PrintingScreenTest()
 
 void PrintingScreenTest::writeConfig(const SavedSettings &settings) const
 {
-    namespace keys = common::keys;
-    common::ProfileFile file(folder.file(keys::FileName));
-    auto write = [&file](const QString &key, const std::optional<QString> &value, bool base64) {
+    using common::Setting;
+    common::SettingsRecord record;
+    auto set = [&record](Setting setting, const std::optional<QString> &value) {
         if (value)
-            file.writeString(keys::Section, key, base64 ? common::EncodeBase64(*value) : *value);
+            record.setText(setting, *value);
     };
-    write(keys::LabelFormat, settings.format, true);
-    write(keys::Printer, settings.printer, true);
-    write(keys::MicroinvestOn, settings.microinvest, false);
-    write(keys::RollControl, settings.rollControl, false);
-    write(keys::LabelsPerRoll, settings.labelsPerRoll, true);
-    write(keys::PauseMinutes, settings.pauseMinutes, true);
-    write(keys::ModelBeforeNumber, settings.modelBeforeNumber, false);
+    set(Setting::LabelFormat, settings.format);
+    set(Setting::Printer, settings.printer);
+    set(Setting::MicroinvestOn, settings.microinvest);
+    set(Setting::RollControl, settings.rollControl);
+    set(Setting::LabelsPerRoll, settings.labelsPerRoll);
+    set(Setting::PauseMinutes, settings.pauseMinutes);
+    set(Setting::ModelBeforeNumber, settings.modelBeforeNumber);
+    record.write(folder.path());
 }
 
 TFrame8 &PrintingScreenTest::openScreen()

@@ -1,7 +1,7 @@
 #include "SettingsFixture.h"
 
-#include "common/ProfileFile.h"
-#include "settings/PasswordStore.h"
+#include "common/SettingsRecord.h"
+#include "common/PasswordStore.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ TEST_F(WithoutPasswordStore, TheSaveSaysSoAndKeepsThePasswordForThisRunOnly)
     EXPECT_TRUE(configBytes().contains("\r\nLableFromat6=\r\n"));
     EXPECT_FALSE(configBytes().contains("czNjcmV0"));
 
-    EXPECT_EQ(settings::sqlServerPassword(common::ProfileFile(folder.file("config.ini"))), "s3cret");
+    EXPECT_EQ(common::SettingsRecord::read(folder.path())->sqlServerPassword(), "s3cret");
     window.show();
     openSettings();
     EXPECT_EQ(ui().Edit3->text(), "s3cret");

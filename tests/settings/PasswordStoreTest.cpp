@@ -1,8 +1,8 @@
 #include "SettingsFixture.h"
 
-#include "common/ProfileFile.h"
+#include "common/SettingsRecord.h"
 #include "platform/ExecutableFolder.h"
-#include "settings/PasswordStore.h"
+#include "common/PasswordStore.h"
 
 #include <QTemporaryDir>
 
@@ -10,9 +10,9 @@ namespace {
 
 using PasswordStore = SettingsFixture;
 
-common::ProfileFile configIn(const TempExeFolder &folder)
+QString passwordIn(const TempExeFolder &folder)
 {
-    return common::ProfileFile(folder.file("config.ini"));
+    return common::SettingsRecord::read(folder.path())->sqlServerPassword();
 }
 
 } // namespace
@@ -20,24 +20,24 @@ common::ProfileFile configIn(const TempExeFolder &folder)
 TEST_F(PasswordStore, EachInstallationKeepsItsOwnPasswordAndItWinsOverTheFile)
 {
     writeConfig("[settings]\r\nLableFromat6=b2xk\r\n");
-    EXPECT_EQ(settings::readStoredPassword(), std::nullopt);
-    EXPECT_EQ(settings::sqlServerPassword(configIn(folder)), "old");
+    EXPECT_EQ(common::readStoredPassword(), std::nullopt);
+    EXPECT_EQ(passwordIn(folder), "old");
 
-    ASSERT_TRUE(settings::storePassword("пароль; с точкой"));
-    EXPECT_EQ(settings::sqlServerPassword(configIn(folder)), "пароль; с точкой");
+    ASSERT_TRUE(common::storePassword("пароль; с точкой"));
+    EXPECT_EQ(passwordIn(folder), "пароль; с точкой");
     openSettings();
     EXPECT_EQ(ui().Edit3->text(), "пароль; с точкой");
 
     // Another installation beside this one.
     QTemporaryDir other;
     platform::setExecutableFolder(other.path());
-    EXPECT_EQ(settings::readStoredPassword(), std::nullopt);
-    ASSERT_TRUE(settings::storePassword("other"));
-    EXPECT_EQ(settings::readStoredPassword(), std::optional<QString>("other"));
+    EXPECT_EQ(common::readStoredPassword(), std::nullopt);
+    ASSERT_TRUE(common::storePassword("other"));
+    EXPECT_EQ(common::readStoredPassword(), std::optional<QString>("other"));
     platform::setExecutableFolder(folder.path());
-    EXPECT_EQ(settings::readStoredPassword(), std::optional<QString>("пароль; с точкой"));
+    EXPECT_EQ(common::readStoredPassword(), std::optional<QString>("пароль; с точкой"));
 
     // A password emptied on purpose stays empty; the file's old one does not come back.
-    ASSERT_TRUE(settings::storePassword(""));
-    EXPECT_EQ(settings::sqlServerPassword(configIn(folder)), "");
+    ASSERT_TRUE(common::storePassword(""));
+    EXPECT_EQ(passwordIn(folder), "");
 }

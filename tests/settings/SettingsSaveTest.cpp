@@ -1,6 +1,6 @@
 #include "SettingsFixture.h"
 
-#include "settings/PasswordStore.h"
+#include "common/PasswordStore.h"
 
 #include <QDir>
 #include <QPrinterInfo>
@@ -89,7 +89,7 @@ TEST_F(SettingsSave, NewFileHoldsEveryKeyInWritingOrderWithThePasswordInTheStore
               "LableFromat10=eA==\r\n"
               "LableFromat12=-\r\n"
               "LableFromat13=0\r\n");
-    EXPECT_EQ(settings::readStoredPassword(), std::optional<QString>("s3cret"));
+    EXPECT_EQ(common::readStoredPassword(), std::optional<QString>("s3cret"));
     EXPECT_EQ(services.messagesShown, QStringList({ "Сохранено!" }));
 
     // The next opening finds it all again.
@@ -127,7 +127,7 @@ TEST_F(SettingsSave, ExistingFileHasItsLinesReplacedInPlaceAndTheOldPasswordMove
         "LableFromat12=\r\n"
         "\r\n"
         "[tail]\r\nx=y\r\n");
-    EXPECT_EQ(settings::readStoredPassword(), std::optional<QString>("old"));
+    EXPECT_EQ(common::readStoredPassword(), std::optional<QString>("old"));
 }
 
 TEST_F(SettingsSave, GroupKeysComeFromTheCheckedNodesOfAShownTree)

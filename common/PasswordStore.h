@@ -4,13 +4,9 @@
 
 #include <optional>
 
-namespace common {
-class ProfileFile;
-}
-
 // The SQL Server password lives in the operating system's credential store, one entry per
 // installation (executable folder); config.ini never holds it in the clear.
-namespace settings {
+namespace common {
 
 // The stored password, or nothing when the store holds none or cannot be reached. A
 // password kept for this run (see storePassword) comes first.
@@ -21,8 +17,4 @@ std::optional<QString> readStoredPassword();
 // program ends.
 bool storePassword(const QString &password);
 
-// The password the screens connect with: the credential store's, else the Base64 value
-// that older versions wrote to LableFromat6 of the given settings file.
-QString sqlServerPassword(const common::ProfileFile &config);
-
-} // namespace settings
+} // namespace common

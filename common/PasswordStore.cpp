@@ -1,8 +1,5 @@
-#include "settings/PasswordStore.h"
+#include "common/PasswordStore.h"
 
-#include "common/Base64.h"
-#include "common/ProfileFile.h"
-#include "common/SettingsKeys.h"
 #include "platform/ExecutableFolder.h"
 
 #include <qt6keychain/keychain.h>
@@ -10,7 +7,7 @@
 #include <QEventLoop>
 #include <QHash>
 
-namespace settings {
+namespace common {
 namespace {
 
 const QString Service = QStringLiteral("Quillory");
@@ -70,12 +67,4 @@ bool storePassword(const QString &password)
     return true;
 }
 
-QString sqlServerPassword(const common::ProfileFile &config)
-{
-    if (const std::optional<QString> stored = readStoredPassword())
-        return *stored;
-    return common::DecodeBase64(
-        config.readString(common::keys::Section, common::keys::SqlPassword, QString()));
-}
-
-} // namespace settings
+} // namespace common

@@ -1,0 +1,131 @@
+#include "common/SettingsRecord.h"
+
+#include "common/Base64.h"
+#include "common/PasswordStore.h"
+#include "common/ProfileFile.h"
+
+#include <QFileInfo>
+
+namespace common {
+namespace {
+
+enum class Form {
+    Base64, // the codec's text
+    Plain, // as it stands
+    Switch, // "1" or "0"
+};
+
+struct Entry {
+    Setting setting;
+    const char *key;
+    Form form;
+    const char *defaultValue; // as the file would hold it
+};
+
+// The names are the file's own; the misspelling "Lable" stays. Rows in the save's order.
+constexpr Entry Table[] = {
+    { Setting::LabelFormat, "LableFromat", Form::Base64, "" },
+    { Setting::Printer, "LableFromat1", Form::Base64, "" },
+    { Setting::MicroinvestOn, "LableFromat2", Form::Switch, "0" },
+    { Setting::RollControl, "LableFromat8", Form::Switch, "0" },
+    { Setting::ModelBeforeNumber, "LableFromat11", Form::Switch, "0" },
+    { Setting::SqlServer, "LableFromat4", Form::Base64, "" },
+    { Setting::SqlUser, "LableFromat5", Form::Base64, "" },
+    { Setting::SqlPassword, "LableFromat6", Form::Base64, "" },
+    { Setting::SqlDatabase, "LableFromat7", Form::Base64, "" },
+    { Setting::LabelsPerRoll, "LableFromat9", Form::Base64, "" },
+    { Setting::PauseMinutes, "LableFromat10", Form::Base64, "" },
+    { Setting::GroupCodes, "LableFromat12", Form::Plain, "" },
+    { Setting::GroupTreeShown, "LableFromat13", Form::Plain, "" },
+};
+static_assert(std::size(Table) == SettingCount);
+
+const Entry &entryOf(Setting setting)
+{
+    for (const Entry &entry : Table) {
+        if (entry.setting == setting)
+            return entry;
+    }
+    Q_UNREACHABLE();
+}
+
+int indexOf(Setting setting) { return static_cast<int>(&entryOf(setting) - Table); }
+
+QString keyOf(const Entry &entry) { return QString::fromLatin1(entry.key); }
+
+} // namespace
+
+const QString SettingsRecord::FileName = QStringLiteral("config.ini");
+const QString SettingsRecord::Section = QStringLiteral("settings");
+
+QString SettingsRecord::path(const QString &folder) { return folder + FileName; }
+
+std::optional<SettingsRecord> SettingsRecord::read(const QString &folder)
+{
+    const ProfileFile file(path(folder));
+    if (!file.exists())
+        return std::nullopt;
+    QStringList keys;
+    for (const Entry &entry : Table)
+        keys << keyOf(entry);
+    const QList<std::optional<QString>> values = file.readValues(Section, keys);
+    SettingsRecord record;
+    for (int i = 0; i < SettingCount; ++i)
+        record.m_stored[size_t(i)] = values[i];
+    return record;
+}
+
+QString SettingsRecord::text(Setting setting) const
+{
+    const Entry &entry = entryOf(setting);
+    const QString stored
+        = m_stored[size_t(indexOf(setting))].value_or(QString::fromLatin1(entry.defaultValue));
+    return entry.form == Form::Base64 ? DecodeBase64(stored) : stored;
+}
+
+bool SettingsRecord::isOn(Setting setting) const
+{
+    const std::optional<QString> &stored = m_stored[size_t(indexOf(setting))];
+    return ProfileFile::isOnText(stored.value_or(QString()), false);
+}
+
+QString SettingsRecord::sqlServerPassword() const
+{
+    if (const std::optional<QString> kept = readStoredPassword())
+        return *kept;
+    return text(Setting::SqlPassword);
+}
+
+void SettingsRecord::setText(Setting setting, const QString &value)
+{
+    const Entry &entry = entryOf(setting);
+    m_stored[size_t(indexOf(setting))] = entry.form == Form::Base64 ? EncodeBase64(value) : value;
+}
+
+void SettingsRecord::setOn(Setting setting, bool on)
+{
+    setText(setting, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void SettingsRecord::setSqlServerPassword(const QString &password)
+{
+    m_newPassword = password;
+    setText(Setting::SqlPassword, QString());
+}
+
+bool SettingsRecord::write(const QString &folder) const
+{
+    ProfileFile file(path(folder));
+    bool passwordKept = true;
+    for (const Entry &entry : Table) {
+        const std::optional<QString> &stored = m_stored[size_t(&entry - Table)];
+        if (!stored)
+            continue;
+        file.writeString(Section, keyOf(entry), *stored);
+        if (entry.setting == Setting::SqlPassword && m_newPassword)
+            passwordKept = storePassword(*m_newPassword) || m_newPassword->isEmpty();
+    }
+    return passwordKept;
+}
+
+} // namespace common

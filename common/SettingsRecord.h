@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace common {
+
+// The settings config.ini keeps for the screens.
+enum class Setting {
+    LabelFormat, // index "0".."7", "-1" for none
+    Printer,
+    MicroinvestOn, // switch
+    RollControl, // switch
+    ModelBeforeNumber, // switch
+    SqlServer,
+    SqlUser,
+    SqlPassword, // written empty: the password goes to the credential store
+    SqlDatabase,
+    LabelsPerRoll,
+    PauseMinutes,
+    GroupCodes, // checked goods groups, "," between them; "-" when the tree is hidden
+    GroupTreeShown, // "1" or "0"
+};
+inline constexpr int SettingCount = 13;
+
+// One record of config.ini: each setting's key, its form in the file (Base64 or plain) and its
+// default are in one table, in the order the save writes them. Reading takes the file once;
+// writing replaces or appends each key in place, in that order, as the profile file does.
+class SettingsRecord {
+public:
+    static const QString FileName; // "config.ini"
+    static const QString Section; // "settings"
+
+    // Folder (with its trailing separator) + "config.ini".
+    static QString path(const QString &folder);
+    // The settings of config.ini in the folder; nothing when the folder holds no such file.
+    static std::optional<SettingsRecord> read(const QString &folder);
+
+    // An empty record: nothing set, every setting at its default.
+    SettingsRecord() = default;
+
+    // The setting as the screens take it: decoded when the file keeps it in Base64, its
+    // default when the file has no such key. Switches read as the file holds them ("1").
+    QString text(Setting setting) const;
+    // A switch by the profile file's rule: a whole number other than 0 is on; 0, any other
+    // text and a missing key are off.
+    bool isOn(Setting setting) const;
+    // The SQL Server password: the credential store's, else the Base64 value that older
+    // versions kept in the file. Asks the credential store.
+    QString sqlServerPassword() const;
+
+    // Values for the next write; a setting never set keeps what the file has.
+    void setText(Setting setting, const QString &value);
+    void setOn(Setting setting, bool on);
+    // The password to keep in the credential store; the file's key is emptied at the write.
+    void setSqlServerPassword(const QString &password);
+
+    // Writes every set value into config.ini of the folder, key by key in the table's order.
+    // The credential store takes the password right after its key is emptied. Throws
+    // platform::Error "Unable to write to <path>" when the file cannot be written; keys
+    // written before stay. False when a password could not go to the credential store and
+    // is kept for this run only.
+    bool write(const QString &folder) const;
+
+private:
+    // Each setting as the file holds it (Base64 where the table says so).
+    std::array<std::optional<QString>, SettingCount> m_stored;
+    std::optional<QString> m_newPassword;
+};
+
+} // namespace common
