@@ -4,6 +4,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace report {
@@ -28,7 +29,17 @@ int TfrxReportPage::bandRowsPerSheet() const
     if (pitch <= 0)
         return 0;
     const double room = printableAreaMm().height() - band->topMm + band->rowGapMm;
-    return std::max(0, int(std::floor(room / pitch + 1e-9)));
+    // A hair-thin cell gives more rows than an int holds; the count saturates instead.
+    const double rows = std::floor(room / pitch + 1e-9);
+    return rows >= INT_MAX ? INT_MAX : std::max(0, int(rows));
+}
+
+int TfrxReportPage::labelsPerSheet() const
+{
+    if (!band)
+        return 0;
+    const qint64 labels = qint64(bandRowsPerSheet()) * std::max(0, band->columns);
+    return int(std::min<qint64>(labels, INT_MAX));
 }
 
 std::unique_ptr<TfrxView> TfrxMemoView::clone() const

@@ -154,7 +154,7 @@ public:
     // Rows of the data band that fit one sheet (0 without a band or when none fits), and
     // the labels of one sheet.
     int bandRowsPerSheet() const;
-    int labelsPerSheet() const { return band ? bandRowsPerSheet() * band->columns : 0; }
+    int labelsPerSheet() const;
 };
 
 } // namespace report

@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <climits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +70,64 @@ TEST_F(ReportTest, MalformedTemplatesFailAndLeaveTheReportEmpty)
         EXPECT_TRUE(report.pages.empty());
     }
     EXPECT_THROW(report.loadFromXml("<Report/>"), platform::Error);
+}
+
+TEST_F(ReportTest, NumbersThatAreNotFiniteOrOutOfRangeAreNotRead)
+{
+    const QString band = QStringLiteral(
+        "<DataBand name=\"B\" dataSet=\"frxUserDataSet1\" width=\"%1\" height=\"10\" columns=\"%2\"/>");
+    const QString damaged[] = {
+        QStringLiteral("<Text name=\"M\" width=\"nan\"/>"),
+        QStringLiteral("<Text name=\"M\" left=\"inf\"/>"),
+        QStringLiteral("<Text name=\"M\" top=\"-inf\"/>"),
+        QStringLiteral("<Text name=\"M\" height=\"1e300\"/>"),
+        QStringLiteral("<Text name=\"M\" size=\"1e300\"/>"),
+        QStringLiteral("<Text name=\"M\" size=\"NaN\"/>"),
+        QStringLiteral("<Barcode2D name=\"B\" module=\"inf\"/>"),
+        QStringLiteral("<Barcode2D name=\"B\" quietZone=\"2147483647\"/>"),
+        band.arg(QStringLiteral("nan"), QStringLiteral("3")),
+        band.arg(QStringLiteral("10"), QStringLiteral("536870912")),
+        // Cells a hair thin: more than a sheet can sensibly hold.
+        QStringLiteral("<DataBand name=\"B\" dataSet=\"frxUserDataSet1\" width=\"10\" height=\"1e-300\"/>"),
+    };
+    for (const QString &object : damaged) {
+        const QByteArray xml = templateXml(
+            QStringLiteral("<Page width=\"100\" height=\"60\">\n") + object + QStringLiteral("\n</Page>"));
+        try {
+            report.loadFromXml(xml, QStringLiteral("t.fr3"));
+            ADD_FAILURE() << "read: " << object.toStdString();
+        } catch (const platform::Error &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Шаблон t.fr3 не прочитан: строка ")))
+                << e.message().toStdString();
+        }
+        EXPECT_TRUE(report.pages.empty());
+    }
+    const QString pages[] = { QStringLiteral("width=\"inf\""), QStringLiteral("height=\"1e300\""),
+        QStringLiteral("width=\"40\" marginLeft=\"nan\"") };
+    for (const QString &page : pages)
+        EXPECT_THROW(report.loadFromXml(templateXml(QStringLiteral("<Page %1/>").arg(page))), platform::Error)
+            << page.toStdString();
+    // The line of the damaged value is named.
+    try {
+        report.loadFromXml(templateXml(QStringLiteral("<Page>\n<Text name=\"M\" size=\"inf\"/>\n</Page>")));
+        ADD_FAILURE();
+    } catch (const platform::Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("строка 4:"))) << e.message().toStdString();
+    }
+}
+
+TEST(DataBandLayout, AHairThinCellSaturatesInsteadOfOverflowing)
+{
+    report::TfrxReportPage page;
+    page.band = std::make_unique<report::TfrxDataBand>();
+    page.band->cellSizeMm = QSizeF(10, 1e-300);
+    page.band->columns = 1000;
+    EXPECT_EQ(page.bandRowsPerSheet(), INT_MAX);
+    EXPECT_EQ(page.labelsPerSheet(), INT_MAX);
+    page.band->cellSizeMm = QSizeF(10, 1e-6);
+    EXPECT_EQ(page.labelsPerSheet(), INT_MAX);
+    page.band->cellSizeMm = QSizeF(10, 10);
+    EXPECT_EQ(page.labelsPerSheet(), 27 * 1000);
 }
 
 TEST_F(ReportTest, PasswordIsStoredAsHashAndMustMatch)
