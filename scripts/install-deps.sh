@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6sql6-sqlite libqt6sql6-odbc libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-odbc libqt6opengl6-dev libgl-dev
   libzint-dev libzxing-dev libgsf-1-dev
   unixodbc unixodbc-dev odbcinst libsqliteodbc tdsodbc
   qtkeychain-qt6-dev dbus dbus-x11 gnome-keyring
