@@ -1,5 +1,6 @@
 #include "ServiceDoubles.h"
 #include "SymbolReader.h"
+#include "TextInk.h"
 
 #include "platform/Error.h"
 #include "report/PreviewWindow.h"
@@ -230,6 +231,31 @@ TEST(TextObject, AWordLongerThanTheLineBreaksInsteadOfRunningOut)
     // On one line it needs less height than on the two lines of the narrow object.
     memo.setBounds(QRectF(0, 0, 80, 10));
     EXPECT_LT(memo.textSizeMm(203).height(), needed.height() * 0.7);
+}
+
+TEST(TextObject, ATextTooLongForItsObjectIsSetSmallerDownToSixPoints)
+{
+    report::TfrxMemoView memo;
+    memo.fontSizePt = 8;
+    memo.bold = true;
+    memo.setBounds(QRectF(0, 0, 38, 16));
+    const QString goods = QString(QStringLiteral("Полуботинки мужские кожаные ")).repeated(4).left(100)
+        + QStringLiteral(" Код:") + QStringLiteral("12345678901234567890");
+    memo.setText(goods);
+    const double fitted = memo.fittingFontSizePt(203);
+    EXPECT_LT(fitted, 8.0);
+    EXPECT_GE(fitted, 6.0);
+    EXPECT_LE(memo.textSizeMm(203).height(), 16.0);
+    EXPECT_EQ(inkOf(memo, 203), inkWithoutClipping(memo, 203));
+
+    memo.setText(QStringLiteral("Размер: 42"));
+    EXPECT_EQ(memo.fittingFontSizePt(203), 8.0);
+    // Below 6 pt no label is legible: a text that does not fit even so is clipped.
+    memo.setText(goods.repeated(4));
+    EXPECT_EQ(memo.fittingFontSizePt(203), 6.0);
+    EXPECT_LT(inkOf(memo, 203), inkWithoutClipping(memo, 203));
+    memo.fontSizePt = 5;
+    EXPECT_EQ(memo.fittingFontSizePt(203), 5.0);
 }
 
 const QString SheetPage = QStringLiteral(
