@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QSvgRenderer>
 
 static void initGlyphResources() { Q_INIT_RESOURCE(glyphs); }
@@ -73,7 +74,13 @@ bool PicturePair::eventFilter(QObject *watched, QEvent *event)
         showTwin(true);
     } else if (watched == m_twin) {
         const bool enabled = m_twin->isEnabled();
-        if (type == QEvent::Leave) {
+        if (type == QEvent::Paint && !enabled) {
+            // A disabled label greys its picture; the twin keeps its darker glyph.
+            QPainter painter(m_twin);
+            m_twin->style()->drawItemPixmap(
+                &painter, m_twin->contentsRect(), int(m_twin->alignment()), m_twin->pixmap());
+            return true;
+        } else if (type == QEvent::Leave) {
             m_pressed = false;
             showTwin(false);
         } else if (type == QEvent::MouseMove && enabled && !m_hintOn) {

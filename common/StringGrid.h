@@ -58,6 +58,11 @@ public:
     void setTopRow(int row);
     // Selects the cells of columns first..last in one row and makes it current.
     void selectCells(int row, int firstColumn, int lastColumn);
+    // Keeps the first column in view when the grid scrolls sideways.
+    void freezeFirstColumn();
+    bool firstColumnFrozen() const { return m_frozen != nullptr; }
+
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 signals:
     void cellDoubleClicked();
@@ -65,9 +70,16 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showOnlyFirstColumn();
+    void placeFrozenColumn();
+
     StringGridModel *m_model;
+    // A view of the first column only, laid over the grid's left edge.
+    QTableView *m_frozen = nullptr;
 };
 
 } // namespace common

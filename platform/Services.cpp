@@ -20,7 +20,9 @@ class RealMessages final : public MessageService {
 public:
     void showMessage(const QString &text) override
     {
-        QMessageBox::information(activeParent(), boxCaption(), text, QMessageBox::Ok);
+        // Plain messages carry no icon.
+        QMessageBox box(QMessageBox::NoIcon, boxCaption(), text, QMessageBox::Ok, activeParent());
+        box.exec();
     }
     bool askYesCancel(const QString &text) override
     {

@@ -88,6 +88,7 @@ TFrame8::TFrame8(QWidget *parent)
     connect(m_close, &common::PicturePair::clicked, this, &TFrame8::Image4Click);
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, &TFrame8::ComboBox1Change);
     connect(ui->StringGrid1, &common::StringGrid::cellDoubleClicked, this, &TFrame8::StringGrid1DblClick);
+    ui->StringGrid1->freezeFirstColumn();
     ui->Search->installEventFilter(this);
 }
 

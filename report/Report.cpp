@@ -146,7 +146,7 @@ void TfrxReport::prepareBand(const TfrxReportPage &page)
     const QSizeF cell = band.cellSizeMm;
     const int rows = page.bandRowsPerSheet();
     const int perPage = page.labelsPerSheet();
-    if (rows < 1)
+    if (rows < 1 || perPage < 1)
         throw platform::Error(
             QStringLiteral("Полоса данных \"%1\" не помещается на странице").arg(band.name));
 

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QXmlStreamReader>
 
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -12,6 +13,13 @@ namespace report {
 namespace {
 
 const QString RootElement = QStringLiteral("QuilloryReport");
+
+// Far beyond any label or sheet, yet small enough that no layout sum overflows.
+constexpr double MaxLengthMm = 1000;
+constexpr double MaxFontSizePt = 1000;
+constexpr int MaxColumns = 1000;
+constexpr int MaxQuietZone = 100;
+constexpr int MaxLabelsPerSheet = 10000;
 
 platform::Error badTemplate(const QXmlStreamReader &xml, const QString &reason)
 {
@@ -37,17 +45,17 @@ public:
         return value;
     }
 
-    double number(const QString &name, double fallback)
+    double number(const QString &name, double fallback, double max = MaxLengthMm)
     {
         return parsed<double>(
-            name, fallback, [](const QString &v, bool *ok) { return v.toDouble(ok); },
+            name, fallback, max, [](const QString &v, bool *ok) { return v.toDouble(ok); },
             QStringLiteral("число"));
     }
 
-    int integer(const QString &name, int fallback)
+    int integer(const QString &name, int fallback, int max)
     {
         return parsed<int>(
-            name, fallback, [](const QString &v, bool *ok) { return v.toInt(ok); },
+            name, fallback, max, [](const QString &v, bool *ok) { return v.toInt(ok); },
             QStringLiteral("целое число"));
     }
 
@@ -86,17 +94,19 @@ public:
         return c;
     }
 
-    // A value that is not negative, read by `parse`.
+    // A value from 0 to `max`, read by `parse`; "nan" and "inf" parse but are no numbers here.
     template <typename T, typename Parse>
-    T parsed(const QString &name, T fallback, Parse parse, const QString &what)
+    T parsed(const QString &name, T fallback, T max, Parse parse, const QString &what)
     {
         const QString value = text(name);
         if (value.isNull())
             return fallback;
         bool ok = false;
         const T n = parse(value, &ok);
-        if (!ok || n < 0)
+        if (!ok || !std::isfinite(double(n)) || n < 0)
             throw badTemplate(m_xml, QStringLiteral("\"%1\" не %2: %3").arg(name, what, value));
+        if (n > max)
+            throw badTemplate(m_xml, QStringLiteral("\"%1\" больше %2: %3").arg(name).arg(max).arg(value));
         return n;
     }
 
@@ -122,7 +132,7 @@ public:
         if (!m_xml.readNextStartElement() || m_xml.name() != RootElement)
             throw fail(QStringLiteral("корневой элемент не %1").arg(RootElement));
         Attributes a(m_xml);
-        const int version = a.integer(QStringLiteral("version"), 1);
+        const int version = a.integer(QStringLiteral("version"), 1, 1000);
         if (version != 1)
             throw fail(QStringLiteral("неизвестная версия %1").arg(version));
         content.name = a.text(QStringLiteral("name"));
@@ -167,6 +177,9 @@ private:
                 page->objects.push_back(readObject());
             }
         }
+        // Every cell of a sheet is laid out and, for a sample, filled: a sheet of millions is a typo.
+        if (page->labelsPerSheet() > MaxLabelsPerSheet)
+            throw fail(QStringLiteral("на листе больше %1 ячеек").arg(MaxLabelsPerSheet));
         return page;
     }
 
@@ -179,7 +192,7 @@ private:
         band->cellSizeMm
             = QSizeF(a.number(QStringLiteral("width"), 0), a.number(QStringLiteral("height"), 0));
         band->topMm = a.number(QStringLiteral("top"), 0);
-        band->columns = a.integer(QStringLiteral("columns"), 1);
+        band->columns = a.integer(QStringLiteral("columns"), 1, MaxColumns);
         band->columnGapMm = a.number(QStringLiteral("columnGap"), 0);
         band->rowGapMm = a.number(QStringLiteral("rowGap"), 0);
         a.finish();
@@ -220,7 +233,7 @@ private:
     {
         auto memo = std::make_unique<TfrxMemoView>();
         memo->fontFamily = a.text(QStringLiteral("font"), memo->fontFamily);
-        memo->fontSizePt = a.number(QStringLiteral("size"), memo->fontSizePt);
+        memo->fontSizePt = a.number(QStringLiteral("size"), memo->fontSizePt, MaxFontSizePt);
         memo->bold = a.flag(QStringLiteral("bold"), false);
         memo->rotation = a.choice<int>(QStringLiteral("rotation"), 0,
             { { QStringLiteral("0"), 0 }, { QStringLiteral("90"), 90 }, { QStringLiteral("180"), 180 },
@@ -246,7 +259,7 @@ private:
             throw fail(QStringLiteral("поддерживается только DataMatrix"));
         auto barcode = std::make_unique<TfrxBarcode2DView>();
         barcode->moduleMm = a.number(QStringLiteral("module"), 0);
-        barcode->quietZone = a.integer(QStringLiteral("quietZone"), 1);
+        barcode->quietZone = a.integer(QStringLiteral("quietZone"), 1, MaxQuietZone);
         barcode->gs1 = a.flag(QStringLiteral("gs1"), false);
         barcode->color = a.color(QStringLiteral("color"), barcode->color);
         return barcode;

@@ -4,6 +4,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace report {
@@ -28,7 +29,17 @@ int TfrxReportPage::bandRowsPerSheet() const
     if (pitch <= 0)
         return 0;
     const double room = printableAreaMm().height() - band->topMm + band->rowGapMm;
-    return std::max(0, int(std::floor(room / pitch + 1e-9)));
+    // A hair-thin cell gives more rows than an int holds; the count saturates instead.
+    const double rows = std::floor(room / pitch + 1e-9);
+    return rows >= INT_MAX ? INT_MAX : std::max(0, int(rows));
+}
+
+int TfrxReportPage::labelsPerSheet() const
+{
+    if (!band)
+        return 0;
+    const qint64 labels = qint64(bandRowsPerSheet()) * std::max(0, band->columns);
+    return int(std::min<qint64>(labels, INT_MAX));
 }
 
 std::unique_ptr<TfrxView> TfrxMemoView::clone() const
@@ -36,10 +47,24 @@ std::unique_ptr<TfrxView> TfrxMemoView::clone() const
     return std::make_unique<TfrxMemoView>(*this);
 }
 
+namespace {
+
+// A text too long for its object is set smaller, step by step, down to a size still legible
+// on a label; only then is it broken or clipped at the object's edges.
+constexpr double MinFontSizePt = 6;
+constexpr double FontStepPt = 0.5;
+
+} // namespace
+
 QFont TfrxMemoView::fontAt(double dpi) const
 {
+    return fontAt(dpi, fittingFontSizePt(dpi));
+}
+
+QFont TfrxMemoView::fontAt(double dpi, double sizePt) const
+{
     QFont font(fontFamily);
-    font.setPixelSize(std::max(1, int(std::lround(fontSizePt * dpi / 72.0))));
+    font.setPixelSize(std::max(1, int(std::lround(sizePt * dpi / 72.0))));
     font.setBold(bold);
     return font;
 }
@@ -68,13 +93,31 @@ QSizeF TfrxMemoView::textBoxMm() const
 
 QSizeF TfrxMemoView::textSizeMm(double dpi) const
 {
+    return textSizeMm(dpi, fittingFontSizePt(dpi));
+}
+
+QSizeF TfrxMemoView::textSizeMm(double dpi, double sizePt) const
+{
     const double dots = dpi / 25.4;
     QImage scratch(1, 1, QImage::Format_RGB32);
     QPainter painter(&scratch);
-    painter.setFont(fontAt(dpi));
+    painter.setFont(fontAt(dpi, sizePt));
     const QSizeF box = textBoxMm() * dots;
     const QRectF needed = painter.boundingRect(QRectF(QPointF(), box), m_text, textOption());
     return needed.size() / dots;
+}
+
+double TfrxMemoView::fittingFontSizePt(double dpi) const
+{
+    const QSizeF box = textBoxMm();
+    const auto fits = [&](double sizePt) {
+        const QSizeF needed = textSizeMm(dpi, sizePt);
+        return needed.width() <= box.width() + 1e-6 && needed.height() <= box.height() + 1e-6;
+    };
+    double sizePt = fontSizePt;
+    while (sizePt > MinFontSizePt && !fits(sizePt))
+        sizePt = std::max(MinFontSizePt, sizePt - FontStepPt);
+    return sizePt;
 }
 
 void TfrxMemoView::draw(QPainter &painter, const DeviceFrame &frame) const

@@ -75,12 +75,17 @@ public:
     // The size the text takes when laid out in the object's width at that resolution, along
     // the text's own direction (a rotated object's width and height swap).
     QSizeF textSizeMm(double dpi) const;
+    // The font size the text is drawn in: its own, or smaller, down to 6 pt, when it does
+    // not fit the object otherwise.
+    double fittingFontSizePt(double dpi) const;
 
     std::unique_ptr<TfrxView> clone() const override;
     void draw(QPainter &painter, const DeviceFrame &frame) const override;
 
 private:
     QFont fontAt(double dpi) const;
+    QFont fontAt(double dpi, double sizePt) const;
+    QSizeF textSizeMm(double dpi, double sizePt) const;
     QTextOption textOption() const;
     QSizeF textBoxMm() const;
 
@@ -154,7 +159,7 @@ public:
     // Rows of the data band that fit one sheet (0 without a band or when none fits), and
     // the labels of one sheet.
     int bandRowsPerSheet() const;
-    int labelsPerSheet() const { return band ? bandRowsPerSheet() * band->columns : 0; }
+    int labelsPerSheet() const;
 };
 
 } // namespace report

@@ -1,5 +1,6 @@
 #include "common/StringGrid.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -46,4 +47,71 @@ TEST_F(Grid, DoubleClickOnACellMakesItsRowCurrentButNotOnTheFixedColumnOrBelowTh
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, QPoint(200, 280));
     EXPECT_EQ(grid.row(), 3);
     EXPECT_EQ(doubleClicks.count(), 3);
+}
+
+namespace {
+
+// The table view that shows what is at a point of the grid, and the cell it shows there.
+QModelIndex cellShownAt(common::StringGrid &grid, QPoint at)
+{
+    QWidget *shown = grid.childAt(at);
+    auto *view = shown ? qobject_cast<QTableView *>(shown->parentWidget()) : nullptr;
+    if (!view)
+        return {};
+    return view->indexAt(shown->mapFrom(&grid, at));
+}
+
+struct WideGrid : ::testing::Test {
+    WideGrid()
+    {
+        grid.resize(300, 200);
+        grid.setColumnCount(12);
+        grid.setRowCount(1);
+        std::vector<QStringList> rows;
+        for (int r = 1; r < 60; ++r)
+            rows.push_back(QStringList(12, QString::number(r)));
+        grid.cells().appendRows(std::move(rows));
+        grid.setColumnWidth(0, 50);
+        grid.freezeFirstColumn();
+        grid.show();
+    }
+    common::StringGrid grid;
+};
+
+} // namespace
+
+TEST_F(WideGrid, TheFrozenFirstColumnStaysInViewWhenTheGridScrollsSideways)
+{
+    ASSERT_TRUE(grid.firstColumnFrozen());
+    const QPoint left = grid.viewport()->geometry().topLeft() + QPoint(10, 30);
+    grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+    ASSERT_GT(grid.horizontalScrollBar()->value(), 50);
+    EXPECT_EQ(cellShownAt(grid, left), grid.model()->index(1, 0));
+
+    // Rows scroll together; the column keeps its width when the grid sets it again.
+    grid.setTopRow(30);
+    EXPECT_EQ(cellShownAt(grid, left), grid.model()->index(31, 0));
+    grid.setColumnWidth(0, 70);
+    EXPECT_EQ(cellShownAt(grid, left + QPoint(55, 0)).column(), 0);
+
+    // A cell chosen further right never ends up under the frozen column.
+    grid.setCurrentIndex(grid.model()->index(31, 1));
+    EXPECT_GE(grid.visualRect(grid.model()->index(31, 1)).left(), 70);
+    EXPECT_EQ(
+        cellShownAt(grid,
+            grid.visualRect(grid.model()->index(31, 1)).center() + grid.viewport()->geometry().topLeft()),
+        grid.model()->index(31, 1));
+}
+
+TEST_F(WideGrid, TheFrozenColumnAnswersTheMouseAsTheFixedColumnDoes)
+{
+    grid.setRow(5);
+    QSignalSpy doubleClicks(&grid, &common::StringGrid::cellDoubleClicked);
+    QWidget *frozen = grid.childAt(grid.viewport()->geometry().topLeft() + QPoint(10, 30));
+    ASSERT_NE(frozen, grid.viewport());
+    QTest::mouseClick(frozen, Qt::LeftButton, {}, QPoint(10, 30));
+    EXPECT_EQ(grid.row(), 5);
+    QTest::mouseDClick(frozen, Qt::LeftButton, {}, QPoint(10, 30));
+    EXPECT_EQ(grid.row(), 5);
+    EXPECT_EQ(doubleClicks.count(), 1);
 }

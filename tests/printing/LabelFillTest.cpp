@@ -1,6 +1,7 @@
 #include "ServiceDoubles.h"
 #include "SymbolReader.h"
 #include "TempExeFolder.h"
+#include "TextInk.h"
 
 #include "platform/Error.h"
 #include "platform/ExecutableFolder.h"
@@ -233,27 +234,70 @@ TEST_P(ShippedTemplate, LabelReadsBackAsTheMarkCodeWithGs1Identifier)
         EXPECT_TRUE(QRectF(QPointF(), label.paperMm).contains(object->bounds())) << object->name().toStdString();
 }
 
+// The longest texts the objects get: a six-digit number, the longest model, a 100-character
+// goods name with a 20-character code.
+const QString LongestGoodsName
+    = QStringLiteral("Полуботинки мужские кожаные ШИРОКИЕ арт. ").repeated(3).left(100);
+const QString LongestGoodsCode = QStringLiteral("12345678901234567890");
+const QString LongestNumber = QStringLiteral("999999");
+QStringList longestModels()
+{
+    QStringList models;
+    for (const char *kind : { "Мужская", "Женская", "Детская", "Унисекс" })
+        models << QStringLiteral("Остатки. Обувь. ") + QString::fromUtf8(kind)
+                + QStringLiteral(". Произведен в РФ");
+    return models;
+}
+
+// Every text object's ink stays inside it: nothing is cut off at its edges.
+void expectInkInside(const report::TfrxMemoView &memo, const std::string &what)
+{
+    const QSizeF box = memo.rotation % 180 ? memo.bounds().size().transposed() : memo.bounds().size();
+    const QSizeF needed = memo.textSizeMm(203);
+    EXPECT_LE(needed.width(), box.width()) << what;
+    EXPECT_LE(needed.height(), box.height()) << what;
+    for (const double dpi : { 203.0, 300.0 })
+        EXPECT_EQ(inkOf(memo, dpi), inkWithoutClipping(memo, dpi)) << what << " at " << dpi;
+}
+
 TEST_P(ShippedTemplate, LongestTextsFitTheirObjects)
 {
     const ShippedLabel label = GetParam();
     printing::loadTemplate(report, label.index);
     ASSERT_FALSE(report.pages.empty());
-    LabelRow row{QStringLiteral("123456"), QString::fromLatin1(sampleMarkCode()),
-                 QStringLiteral("Остатки. Обувь. Женская. Произведен в РФ"), QStringLiteral("42"),
-                 QStringLiteral("Полуботинки мужские кожаные арт. 4512"), QStringLiteral("000123")};
-    for (const char *goods : {"0", "1"}) {
-        printing::fillLabel(report, row,
-                            LabelSettings{QString::number(label.index), QStringLiteral("PDF"), goods, QStringLiteral("1")});
-        report.PrepareReport(true);
-        for (const auto &object : report.preparedPages().front().objects) {
-            const auto *memo = dynamic_cast<const report::TfrxMemoView *>(object.get());
-            if (!memo)
-                continue;
-            const QSizeF box = memo->rotation % 180 ? memo->bounds().size().transposed() : memo->bounds().size();
-            const QSizeF needed = memo->textSizeMm(203);
-            EXPECT_LE(needed.width(), box.width()) << memo->name().toStdString() << " " << goods;
-            EXPECT_LE(needed.height(), box.height()) << memo->name().toStdString() << " " << goods;
+    for (const QString &model : longestModels()) {
+        LabelRow row { LongestNumber, QString::fromLatin1(sampleMarkCode()), model, QStringLiteral("44,5"),
+            LongestGoodsName, LongestGoodsCode };
+        for (const char *goods : { "0", "1" }) {
+            for (const char *modelFirst : { "0", "1" }) {
+                printing::fillLabel(report, row,
+                    LabelSettings { QString::number(label.index), QStringLiteral("PDF"), goods,
+                        QString::fromLatin1(modelFirst) });
+                report.PrepareReport(true);
+                for (const auto &object : report.preparedPages().front().objects)
+                    if (const auto *memo = dynamic_cast<const report::TfrxMemoView *>(object.get()))
+                        expectInkInside(*memo, memo->name().toStdString() + " " + goods + modelFirst);
+            }
         }
+    }
+}
+
+TEST(ShippedTemplates, TheSheetCellsLongestTextsFit)
+{
+    TempExeFolder folder;
+    folder.copyLabelTemplates();
+    report::TfrxReport report;
+    printing::loadTemplate(report, 7);
+    ASSERT_FALSE(report.pages.empty());
+    const QString code = QString::fromLatin1(sampleMarkCode());
+    for (const QString &model : longestModels()) {
+        const QString sizeText = LongestGoodsName + QStringLiteral(" Код:") + LongestGoodsCode;
+        printing::textObject(report, QStringLiteral("Memo5")).setText(model + QLatin1Char('\n') + sizeText);
+        printing::textObject(report, QStringLiteral("Memo4")).setText(printing::identificationCode(code));
+        printing::textObject(report, QStringLiteral("Memo3"))
+            .setText(QStringLiteral("№ этикетки: ") + LongestNumber);
+        for (const char *name : { "Memo5", "Memo4", "Memo3" })
+            expectInkInside(printing::textObject(report, QString::fromLatin1(name)), name);
     }
 }
 
@@ -262,6 +306,76 @@ INSTANTIATE_TEST_SUITE_P(Formats, ShippedTemplate,
                                          ShippedLabel{2, {40, 30}}, ShippedLabel{3, {58, 40}},
                                          ShippedLabel{4, {58, 60}}, ShippedLabel{5, {58, 100}},
                                          ShippedLabel{6, {58, 30}}));
+
+// The dark pixels' bounding box inside an area of the image.
+QRect inkBox(const QImage &image, const QRect &area)
+{
+    QRect ink;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+class EveryShippedTemplate : public testing::TestWithParam<int> {
+protected:
+    TempExeFolder folder;
+    report::TfrxReport report;
+
+    void SetUp() override { folder.copyLabelTemplates(); }
+};
+
+TEST_P(EveryShippedTemplate, EveryCodeUpTo150CharactersPrintsAtFullModuleSizeWithItsQuietZone)
+{
+    printing::loadTemplate(report, GetParam());
+    ASSERT_FALSE(report.pages.empty());
+    auto *shipped
+        = dynamic_cast<report::TfrxBarcode2DView *>(report.FindObject(QStringLiteral("Barcode2D1")));
+    ASSERT_NE(shipped, nullptr);
+    // 150 characters: the longest tail a mark code gets, and a symbol of 44 x 44 modules.
+    const QByteArray code = sampleMarkCode() + QByteArray("Zq9/Xw3+Lm7=Pk2Rt5Yh8Vn4");
+    ASSERT_EQ(code.size(), 150);
+    report::TfrxBarcode2DView barcode(*shipped);
+    barcode.setText(QString::fromLatin1(code));
+    barcode.encode();
+    ASSERT_EQ(barcode.symbol()->width, 44);
+    EXPECT_GE(barcode.quietZone, 1);
+
+    for (const double dpi : { 203.0, 300.0 }) {
+        const int dots = int(std::lround(barcode.moduleMm * dpi / 25.4));
+        if (dpi == 203.0) {
+            EXPECT_GE(dots, 3);
+        }
+        report::PreparedPage page;
+        page.paperSizeMm = QSizeF(barcode.bounds().right() + 2, barcode.bounds().bottom() + 2);
+        page.objects.push_back(barcode.clone());
+        const QImage image = page.toImage(dpi);
+        const QRect box = report::pixelRect(barcode.bounds(), dpi);
+        const QRect ink = inkBox(image, box);
+        EXPECT_EQ(ink.width(), 44 * dots) << dpi;
+        // The quiet zone lies inside the object on every side.
+        const int quiet = barcode.quietZone * dots;
+        EXPECT_GE(ink.left() - box.left(), quiet) << dpi;
+        EXPECT_GE(ink.top() - box.top(), quiet) << dpi;
+        EXPECT_GE(box.right() - ink.right(), quiet) << dpi;
+        EXPECT_GE(box.bottom() - ink.bottom(), quiet) << dpi;
+        const DecodedSymbol read = readDataMatrix(image, box);
+        ASSERT_TRUE(read.found) << dpi;
+        EXPECT_EQ(read.text, code);
+    }
+    // No text object lies over the symbol's box.
+    for (const auto &page : report.pages) {
+        const report::ViewList &objects = page->band ? page->band->objects : page->objects;
+        for (const auto &object : objects)
+            if (object.get() != shipped) {
+                EXPECT_FALSE(object->bounds().intersects(shipped->bounds())) << object->name().toStdString();
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryShippedTemplate, testing::Range(0, 8));
 
 TEST(ShippedTemplates, CarryOnlyTheHashOfTheBuildPasswordAndRefuseAnother)
 {

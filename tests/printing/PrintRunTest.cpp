@@ -643,6 +643,28 @@ TEST_F(PrintRun, AnA4SheetThatCannotBeShownEndsWithoutDoneAfterTheFlags)
     EXPECT_TRUE(services.errorsShown.isEmpty());
 }
 
+TEST_F(PrintRun, AnA4SheetWithMoreColumnsThanAnIntHoldsIsNotReadAndFlagsNothing)
+{
+    insertMarks("...");
+    SavedSettings a4;
+    a4.format = "7";
+    writeConfig(a4);
+    // Columns times rows overflow an int.
+    QFile sheet(folder.file("label/BarcodelableA4.fr3"));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    const QByteArray damaged = sheet.readAll().replace("columns=\"3\"", "columns=\"536870912\"");
+    sheet.close();
+    folder.writeFile("label/BarcodelableA4.fr3", damaged);
+    openScreen();
+    chooseType(NotPrinted);
+    clickPrint();
+    ASSERT_EQ(services.errorsShown.size(), 1);
+    EXPECT_TRUE(services.errorsShown[0].contains(QStringLiteral("не прочитан")))
+        << services.errorsShown[0].toStdString();
+    EXPECT_TRUE(flaggedNumbers().isEmpty());
+    EXPECT_EQ(services.modalShown, 0);
+}
+
 TEST_F(PrintRun, AStoreGoneBeforeTheRewriteAtTheEndGoesToTheErrorBox)
 {
     insertMarks("....");

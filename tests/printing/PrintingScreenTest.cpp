@@ -223,6 +223,12 @@ TEST_F(PrintingScreen, ResizingFitsTheCodeColumn)
     }
 }
 
+TEST_F(PrintingScreen, TheGridKeepsItsNumberColumnInViewWhenScrolledSideways)
+{
+    openScreen();
+    EXPECT_TRUE(grid().firstColumnFrozen());
+}
+
 TEST_F(PrintingScreen, CloseFreesTheScreenAfterTheClickAndTheNextOpeningWorks)
 {
     insertMarks("..");

@@ -1,5 +1,6 @@
 #include "ServiceDoubles.h"
 #include "SymbolReader.h"
+#include "TextInk.h"
 
 #include "platform/Error.h"
 #include "report/PreviewWindow.h"
@@ -8,6 +9,8 @@
 #include "report/ReportFile.h"
 
 #include <QTemporaryDir>
+
+#include <climits>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,64 @@ TEST_F(ReportTest, MalformedTemplatesFailAndLeaveTheReportEmpty)
         EXPECT_TRUE(report.pages.empty());
     }
     EXPECT_THROW(report.loadFromXml("<Report/>"), platform::Error);
+}
+
+TEST_F(ReportTest, NumbersThatAreNotFiniteOrOutOfRangeAreNotRead)
+{
+    const QString band = QStringLiteral(
+        "<DataBand name=\"B\" dataSet=\"frxUserDataSet1\" width=\"%1\" height=\"10\" columns=\"%2\"/>");
+    const QString damaged[] = {
+        QStringLiteral("<Text name=\"M\" width=\"nan\"/>"),
+        QStringLiteral("<Text name=\"M\" left=\"inf\"/>"),
+        QStringLiteral("<Text name=\"M\" top=\"-inf\"/>"),
+        QStringLiteral("<Text name=\"M\" height=\"1e300\"/>"),
+        QStringLiteral("<Text name=\"M\" size=\"1e300\"/>"),
+        QStringLiteral("<Text name=\"M\" size=\"NaN\"/>"),
+        QStringLiteral("<Barcode2D name=\"B\" module=\"inf\"/>"),
+        QStringLiteral("<Barcode2D name=\"B\" quietZone=\"2147483647\"/>"),
+        band.arg(QStringLiteral("nan"), QStringLiteral("3")),
+        band.arg(QStringLiteral("10"), QStringLiteral("536870912")),
+        // Cells a hair thin: more than a sheet can sensibly hold.
+        QStringLiteral("<DataBand name=\"B\" dataSet=\"frxUserDataSet1\" width=\"10\" height=\"1e-300\"/>"),
+    };
+    for (const QString &object : damaged) {
+        const QByteArray xml = templateXml(
+            QStringLiteral("<Page width=\"100\" height=\"60\">\n") + object + QStringLiteral("\n</Page>"));
+        try {
+            report.loadFromXml(xml, QStringLiteral("t.fr3"));
+            ADD_FAILURE() << "read: " << object.toStdString();
+        } catch (const platform::Error &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Шаблон t.fr3 не прочитан: строка ")))
+                << e.message().toStdString();
+        }
+        EXPECT_TRUE(report.pages.empty());
+    }
+    const QString pages[] = { QStringLiteral("width=\"inf\""), QStringLiteral("height=\"1e300\""),
+        QStringLiteral("width=\"40\" marginLeft=\"nan\"") };
+    for (const QString &page : pages)
+        EXPECT_THROW(report.loadFromXml(templateXml(QStringLiteral("<Page %1/>").arg(page))), platform::Error)
+            << page.toStdString();
+    // The line of the damaged value is named.
+    try {
+        report.loadFromXml(templateXml(QStringLiteral("<Page>\n<Text name=\"M\" size=\"inf\"/>\n</Page>")));
+        ADD_FAILURE();
+    } catch (const platform::Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("строка 4:"))) << e.message().toStdString();
+    }
+}
+
+TEST(DataBandLayout, AHairThinCellSaturatesInsteadOfOverflowing)
+{
+    report::TfrxReportPage page;
+    page.band = std::make_unique<report::TfrxDataBand>();
+    page.band->cellSizeMm = QSizeF(10, 1e-300);
+    page.band->columns = 1000;
+    EXPECT_EQ(page.bandRowsPerSheet(), INT_MAX);
+    EXPECT_EQ(page.labelsPerSheet(), INT_MAX);
+    page.band->cellSizeMm = QSizeF(10, 1e-6);
+    EXPECT_EQ(page.labelsPerSheet(), INT_MAX);
+    page.band->cellSizeMm = QSizeF(10, 10);
+    EXPECT_EQ(page.labelsPerSheet(), 27 * 1000);
 }
 
 TEST_F(ReportTest, PasswordIsStoredAsHashAndMustMatch)
@@ -170,6 +231,31 @@ TEST(TextObject, AWordLongerThanTheLineBreaksInsteadOfRunningOut)
     // On one line it needs less height than on the two lines of the narrow object.
     memo.setBounds(QRectF(0, 0, 80, 10));
     EXPECT_LT(memo.textSizeMm(203).height(), needed.height() * 0.7);
+}
+
+TEST(TextObject, ATextTooLongForItsObjectIsSetSmallerDownToSixPoints)
+{
+    report::TfrxMemoView memo;
+    memo.fontSizePt = 8;
+    memo.bold = true;
+    memo.setBounds(QRectF(0, 0, 38, 16));
+    const QString goods = QString(QStringLiteral("Полуботинки мужские кожаные ")).repeated(4).left(100)
+        + QStringLiteral(" Код:") + QStringLiteral("12345678901234567890");
+    memo.setText(goods);
+    const double fitted = memo.fittingFontSizePt(203);
+    EXPECT_LT(fitted, 8.0);
+    EXPECT_GE(fitted, 6.0);
+    EXPECT_LE(memo.textSizeMm(203).height(), 16.0);
+    EXPECT_EQ(inkOf(memo, 203), inkWithoutClipping(memo, 203));
+
+    memo.setText(QStringLiteral("Размер: 42"));
+    EXPECT_EQ(memo.fittingFontSizePt(203), 8.0);
+    // Below 6 pt no label is legible: a text that does not fit even so is clipped.
+    memo.setText(goods.repeated(4));
+    EXPECT_EQ(memo.fittingFontSizePt(203), 6.0);
+    EXPECT_LT(inkOf(memo, 203), inkWithoutClipping(memo, 203));
+    memo.fontSizePt = 5;
+    EXPECT_EQ(memo.fittingFontSizePt(203), 5.0);
 }
 
 const QString SheetPage = QStringLiteral(

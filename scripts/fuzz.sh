@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of fuzz/ with clang's libFuzzer into build-fuzz/ and runs each for a
+# short, bounded time (FUZZ_SECONDS, 10 by default), starting from the seeds in fuzz/seeds/.
+# Without clang nothing is built. Inputs that crash land in build-fuzz/crashes/.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${FUZZ_SECONDS:-10}"
+clang="$(command -v clang++ || true)"
+if [[ -z "$clang" ]]; then
+  echo "clang++ not found: the fuzz targets are not built"
+  exit 0
+fi
+build="$root/build-fuzz"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clang" -DQUILLORY_FUZZ=ON >/dev/null
+targets=(mark_file profile_file base64 check_tree template)
+cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
+
+export QT_QPA_PLATFORM=offscreen
+mkdir -p "$build/crashes"
+failed=()
+for target in "${targets[@]}"; do
+  corpus="$build/corpus/$target"
+  mkdir -p "$corpus"
+  echo "== fuzz_$target: ${seconds} s"
+  if ! "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+      -artifact_prefix="$build/crashes/$target-" "$corpus" "$root/fuzz/seeds/$target" \
+      >"$build/fuzz_$target.log" 2>&1; then
+    failed+=("$target")
+    tail -n 40 "$build/fuzz_$target.log"
+  else
+    grep -E '^Done|^#[0-9]+.*DONE' "$build/fuzz_$target.log" | tail -n 1 || true
+  fi
+done
+if ((${#failed[@]})); then
+  echo "Fuzz targets that found a fault: ${failed[*]} (inputs in $build/crashes/)"
+  exit 1
+fi
+echo "No fault found."

@@ -1,0 +1,48 @@
+#include "platform/Services.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SeenBox {
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool seen = false;
+};
+
+// Runs `show` with the real message service and closes the box it opens.
+SeenBox boxShownBy(const std::function<void()> &show)
+{
+    SeenBox seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen = { box->text(), box->icon(), true };
+        box->done(QMessageBox::Ok);
+    });
+    poll.start(10);
+    show();
+    return seen;
+}
+
+TEST(MessageBoxes, PlainMessagesCarryNoIconErrorsDo)
+{
+    const SeenBox message = boxShownBy([] { platform::messages().showMessage(QStringLiteral("Готово!")); });
+    ASSERT_TRUE(message.seen);
+    EXPECT_EQ(message.text, QStringLiteral("Готово!"));
+    EXPECT_EQ(message.icon, QMessageBox::NoIcon);
+
+    const SeenBox error = boxShownBy([] { platform::messages().showError(QStringLiteral("Ошибка")); });
+    ASSERT_TRUE(error.seen);
+    EXPECT_EQ(error.icon, QMessageBox::Critical);
+}
+
+} // namespace
