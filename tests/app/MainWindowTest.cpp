@@ -117,8 +117,8 @@ TEST(MainWindow, FramecloseFreesEverySlotInItsOrder)
     TForm1 window;
     // The slots never hold more than one screen in use; filled all at once they show the order.
     window.Frame111 = new QWidget(window.clientArea());
-    window.Frame81 = new TFrame8(window.clientArea());
-    window.Frame71 = new TFrame7(window.clientArea());
+    window.Frame81 = new TFrame8(window.reportPair(), window, window.clientArea());
+    window.Frame71 = new TFrame7(window.reportPair(), window, window.clientArea());
     window.Frame91 = new TFrame9(window.clientArea());
     QStringList freed;
     const std::pair<QWidget *, QString> frames[] = {

@@ -3,7 +3,7 @@
 #include "app/MainWindow.h"
 #include "common/StringGrid.h"
 #include "printing/PrintingScreen.h"
-#include "report/RecordingPrintTarget.h"
+#include "RecordingPrintTarget.h"
 
 #include "ui_Unit8.h"
 

@@ -3,7 +3,7 @@
 
 #include "platform/Error.h"
 #include "report/PreviewWindow.h"
-#include "report/RecordingPrintTarget.h"
+#include "RecordingPrintTarget.h"
 #include "report/Report.h"
 #include "report/ReportFile.h"
 

@@ -1,9 +1,10 @@
-#include "printing/ReportComponents.h"
+#include "labelfill/ReportComponents.h"
 
-#include "printing/LabelFill.h"
+#include "labelfill/A4Sheet.h"
+#include "labelfill/LabelFill.h"
 #include "report/Report.h"
 
-namespace printing {
+namespace labelfill {
 namespace {
 
 // Character heights of the designer's fonts, given in screen pixels (96 per inch).
@@ -48,11 +49,16 @@ void buildDefaultPage(report::TfrxReport &report)
     report.pages.push_back(std::move(page));
 }
 
-void placeReportComponents(report::TfrxReport &report, report::TfrxUserDataSet &dataSet)
+void placeReportComponents(const ReportPair &pair)
 {
-    report.addDataSet(&dataSet);
+    report::TfrxReport &report = pair.frxReport1;
+    report.addDataSet(&pair.frxUserDataSet1);
+    report.OnGetValue = [&report, &dataSet = pair.frxUserDataSet1, &a4 = pair.a4](
+                            const QString &VarName, QVariant &Value) {
+        serveA4Label(report, dataSet, a4.arr, VarName, Value);
+    };
     report.ReportOptions.HiddenPassword = templatePassword();
     buildDefaultPage(report);
 }
 
-} // namespace printing
+} // namespace labelfill

@@ -4,8 +4,8 @@
 
 #include "platform/Error.h"
 #include "platform/ExecutableFolder.h"
-#include "printing/LabelFill.h"
-#include "report/RecordingPrintTarget.h"
+#include "labelfill/LabelFill.h"
+#include "RecordingPrintTarget.h"
 #include "report/Report.h"
 
 #include <QFile>
@@ -17,8 +17,8 @@
 
 namespace {
 
-using printing::LabelRow;
-using printing::LabelSettings;
+using labelfill::LabelRow;
+using labelfill::LabelSettings;
 
 const QString Model = QStringLiteral("Остатки. Обувь. Мужская. Ввезен в РФ");
 const QString Untouched = QStringLiteral("template text");
@@ -83,7 +83,7 @@ TEST_P(LabelFillTable, SetsTheObjectsOfTheFormatAndLeavesTheRest)
     const FillCase &c = GetParam();
     report::TfrxReport report;
     report.loadFromXml(fullTemplate());
-    printing::fillLabel(report, sampleRow(), LabelSettings{c.F, QStringLiteral("PDF"), c.Label6, c.Label10});
+    labelfill::fillLabel(report, sampleRow(), LabelSettings{c.F, QStringLiteral("PDF"), c.Label6, c.Label10});
 
     EXPECT_EQ(textOf(report, QStringLiteral("Barcode2D1")), sampleRow().C);
     EXPECT_EQ(textOf(report, QStringLiteral("Memo3")), c.memo3.value_or(Untouched));
@@ -125,7 +125,7 @@ TEST(LabelFill, TheSheetFormatHasNoLabelFill)
 {
     report::TfrxReport report;
     report.loadFromXml(fullTemplate());
-    printing::fillLabel(report, sampleRow(), LabelSettings{QStringLiteral("7"), {}, QStringLiteral("1"), QStringLiteral("1")});
+    labelfill::fillLabel(report, sampleRow(), LabelSettings{QStringLiteral("7"), {}, QStringLiteral("1"), QStringLiteral("1")});
     for (const QString &name : {QStringLiteral("Barcode2D1"), QStringLiteral("Memo3"), QStringLiteral("Memo4")})
         EXPECT_EQ(textOf(report, name), Untouched);
 }
@@ -135,16 +135,16 @@ TEST(LabelFill, DerivedTexts)
     LabelRow row = sampleRow();
     row.G = QStringLiteral("0");
     row.K = QStringLiteral("0");
-    EXPECT_EQ(printing::sizeText(row, QStringLiteral("1")), QStringLiteral("0 Код:0"));
-    EXPECT_EQ(printing::sizeText(row, QStringLiteral("0")), QStringLiteral("Размер: 42"));
-    EXPECT_EQ(printing::identificationCode(QStringLiteral("0104601234567893")), QStringLiteral("0104601234567893"));
+    EXPECT_EQ(labelfill::sizeText(row, QStringLiteral("1")), QStringLiteral("0 Код:0"));
+    EXPECT_EQ(labelfill::sizeText(row, QStringLiteral("0")), QStringLiteral("Размер: 42"));
+    EXPECT_EQ(labelfill::identificationCode(QStringLiteral("0104601234567893")), QStringLiteral("0104601234567893"));
     const QString exactly31 = QString::fromLatin1(sampleMarkCode().left(31));
-    EXPECT_EQ(printing::identificationCode(exactly31), exactly31);
+    EXPECT_EQ(labelfill::identificationCode(exactly31), exactly31);
     // A group separator within the first 31 characters stays.
-    EXPECT_EQ(printing::identificationCode(QStringLiteral("0104601234567893\x1d") + QString(40, QLatin1Char('9'))),
+    EXPECT_EQ(labelfill::identificationCode(QStringLiteral("0104601234567893\x1d") + QString(40, QLatin1Char('9'))),
               QStringLiteral("0104601234567893\x1d") + QString(14, QLatin1Char('9')));
-    EXPECT_EQ(printing::a4Record(sampleRow(), QStringLiteral("0")),
-              (printing::A4Record{Model, QStringLiteral("Размер: 42"), sampleRow().C, QStringLiteral("№ этикетки: 17")}));
+    EXPECT_EQ(labelfill::a4Record(sampleRow(), QStringLiteral("0")),
+              (labelfill::A4Record{Model, QStringLiteral("Размер: 42"), sampleRow().C, QStringLiteral("№ этикетки: 17")}));
 }
 
 TEST(LabelFill, MissingObjectOrOneOfAnotherKindFailsOnlyWhereTheFormatNeedsIt)
@@ -168,10 +168,10 @@ TEST(LabelFill, MissingObjectOrOneOfAnotherKindFailsOnlyWhereTheFormatNeedsIt)
                 report.loadFromXml(otherKind ? fullTemplate(QString(), name) : fullTemplate(name));
                 const LabelSettings settings{F, QStringLiteral("PDF"), QStringLiteral("0"), QStringLiteral("0")};
                 if (needed.contains(name))
-                    EXPECT_THROW(printing::fillLabel(report, sampleRow(), settings), platform::Error)
+                    EXPECT_THROW(labelfill::fillLabel(report, sampleRow(), settings), platform::Error)
                         << F.toStdString() << " " << name.toStdString() << " " << otherKind;
                 else
-                    EXPECT_NO_THROW(printing::fillLabel(report, sampleRow(), settings))
+                    EXPECT_NO_THROW(labelfill::fillLabel(report, sampleRow(), settings))
                         << F.toStdString() << " " << name.toStdString() << " " << otherKind;
             }
         }
@@ -199,13 +199,13 @@ protected:
 TEST_P(ShippedTemplate, LabelReadsBackAsTheMarkCodeWithGs1Identifier)
 {
     const ShippedLabel label = GetParam();
-    printing::loadTemplate(report, label.index);
-    ASSERT_FALSE(report.pages.empty()) << printing::templateFileName(label.index).toStdString();
+    labelfill::loadTemplate(report, label.index);
+    ASSERT_FALSE(report.pages.empty()) << labelfill::templateFileName(label.index).toStdString();
 
     LabelRow row = sampleRow();
     row.C = QString::fromLatin1(sampleMarkCode(label.index));
     const QString F = QString::number(label.index);
-    printing::fillLabel(report, row, LabelSettings{F, QStringLiteral("PDF"), QStringLiteral("0"), QStringLiteral("1")});
+    labelfill::fillLabel(report, row, LabelSettings{F, QStringLiteral("PDF"), QStringLiteral("0"), QStringLiteral("1")});
     report.PrepareReport(true);
     ASSERT_EQ(report.preparedPages().size(), 1u);
     const report::PreparedPage &page = report.preparedPages().front();
@@ -236,13 +236,13 @@ TEST_P(ShippedTemplate, LabelReadsBackAsTheMarkCodeWithGs1Identifier)
 TEST_P(ShippedTemplate, LongestTextsFitTheirObjects)
 {
     const ShippedLabel label = GetParam();
-    printing::loadTemplate(report, label.index);
+    labelfill::loadTemplate(report, label.index);
     ASSERT_FALSE(report.pages.empty());
     LabelRow row{QStringLiteral("123456"), QString::fromLatin1(sampleMarkCode()),
                  QStringLiteral("Остатки. Обувь. Женская. Произведен в РФ"), QStringLiteral("42"),
                  QStringLiteral("Полуботинки мужские кожаные арт. 4512"), QStringLiteral("000123")};
     for (const char *goods : {"0", "1"}) {
-        printing::fillLabel(report, row,
+        labelfill::fillLabel(report, row,
                             LabelSettings{QString::number(label.index), QStringLiteral("PDF"), goods, QStringLiteral("1")});
         report.PrepareReport(true);
         for (const auto &object : report.preparedPages().front().objects) {
@@ -267,14 +267,14 @@ TEST(ShippedTemplates, CarryOnlyTheHashOfTheBuildPasswordAndRefuseAnother)
 {
     TempExeFolder folder;
     folder.copyLabelTemplates();
-    ASSERT_EQ(printing::templatePassword().size(), 14);
+    ASSERT_EQ(labelfill::templatePassword().size(), 14);
     for (int index = 0; index <= 7; ++index) {
-        const QString path = platform::executableFolder() + printing::templateFileName(index);
+        const QString path = platform::executableFolder() + labelfill::templateFileName(index);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         const QByteArray content = file.readAll();
         EXPECT_TRUE(content.contains("password=\"sha256:"));
-        EXPECT_FALSE(content.contains(printing::templatePassword().toUtf8()));
+        EXPECT_FALSE(content.contains(labelfill::templatePassword().toUtf8()));
 
         report::TfrxReport report;
         report.ReportOptions.HiddenPassword = QStringLiteral("AnotherPasswd1");
@@ -282,11 +282,11 @@ TEST(ShippedTemplates, CarryOnlyTheHashOfTheBuildPasswordAndRefuseAnother)
         EXPECT_TRUE(report.pages.empty());
     }
     // The names of indexes 4 and 5 hold the Cyrillic х.
-    EXPECT_EQ(printing::templateFileName(4), QStringLiteral("label/Barcodelable58\u0445" "60.fr3"));
-    EXPECT_EQ(printing::templateFileName(5), QStringLiteral("label/Barcodelable58\u0445" "100.fr3"));
-    EXPECT_EQ(printing::templateFileName(3), QStringLiteral("label/Barcodelable58x40.fr3"));
-    EXPECT_TRUE(printing::templateFileName(8).isEmpty());
-    EXPECT_TRUE(printing::templateFileName(-1).isEmpty());
+    EXPECT_EQ(labelfill::templateFileName(4), QStringLiteral("label/Barcodelable58\u0445" "60.fr3"));
+    EXPECT_EQ(labelfill::templateFileName(5), QStringLiteral("label/Barcodelable58\u0445" "100.fr3"));
+    EXPECT_EQ(labelfill::templateFileName(3), QStringLiteral("label/Barcodelable58x40.fr3"));
+    EXPECT_TRUE(labelfill::templateFileName(8).isEmpty());
+    EXPECT_TRUE(labelfill::templateFileName(-1).isEmpty());
 }
 
 TEST(TemplateLoading, MissingFileEmptiesTheReportAndTheFillThenFails)
@@ -294,15 +294,15 @@ TEST(TemplateLoading, MissingFileEmptiesTheReportAndTheFillThenFails)
     TempExeFolder folder; // no label folder
     report::TfrxReport report;
     report.loadFromXml(fullTemplate());
-    printing::loadTemplate(report, 3);
+    labelfill::loadTemplate(report, 3);
     EXPECT_TRUE(report.pages.empty());
-    EXPECT_EQ(report.ReportOptions.HiddenPassword, printing::templatePassword());
-    EXPECT_THROW(printing::fillLabel(report, sampleRow(), LabelSettings{QStringLiteral("3"), {}, {}, {}}),
+    EXPECT_EQ(report.ReportOptions.HiddenPassword, labelfill::templatePassword());
+    EXPECT_THROW(labelfill::fillLabel(report, sampleRow(), LabelSettings{QStringLiteral("3"), {}, {}, {}}),
                  platform::Error);
 
     // A format without a template loads nothing: the report keeps what it holds.
     report.loadFromXml(fullTemplate());
-    printing::loadTemplate(report, -1);
+    labelfill::loadTemplate(report, -1);
     EXPECT_NE(report.FindObject(QStringLiteral("Memo8")), nullptr);
 }
 
@@ -311,10 +311,10 @@ TEST(TemplateLoading, HeaderRowOnAShippedTemplateFailsThePreparation)
     TempExeFolder folder;
     folder.copyLabelTemplates();
     report::TfrxReport report;
-    printing::loadTemplate(report, 3);
+    labelfill::loadTemplate(report, 3);
     const LabelRow header{QStringLiteral("№"), QStringLiteral("Марка"), QStringLiteral("Модель"),
                           QStringLiteral("Размер"), QStringLiteral("Выгружено"), QStringLiteral("Выгружено")};
-    printing::fillLabel(report, header, LabelSettings{QStringLiteral("3"), {}, {}, {}});
+    labelfill::fillLabel(report, header, LabelSettings{QStringLiteral("3"), {}, {}, {}});
     EXPECT_THROW(report.PrepareReport(true), platform::Error);
 }
 
@@ -323,20 +323,23 @@ protected:
     TempExeFolder folder;
     report::RecordingPrintTarget printer;
     report::TfrxReport report;
+    report::TfrxUserDataSet dataSet { QStringLiteral("frxUserDataSet1") };
+    labelfill::A4Data a4;
+    const labelfill::ReportPair pair { report, dataSet, a4 };
 
     void SetUp() override
     {
         folder.copyLabelTemplates();
         printer.renderImages = false;
-        printing::arr.assign(3, printing::A4Record{});
+        a4.arr.assign(3, labelfill::A4Record{});
     }
 };
 
 TEST_F(ProduceLabel, PrintsOneJobOnTheSavedPrinter)
 {
-    printing::loadTemplate(report, 6);
-    printing::produceLabel(report, sampleRow(), LabelSettings{QStringLiteral("6"), QStringLiteral("Zebra"), QStringLiteral("1"), {}}, 0);
-    printing::produceLabel(report, sampleRow(), LabelSettings{QStringLiteral("6"), QStringLiteral("Zebra"), QStringLiteral("0"), {}}, 1);
+    labelfill::loadTemplate(report, 6);
+    labelfill::produceLabel(pair, sampleRow(), LabelSettings{QStringLiteral("6"), QStringLiteral("Zebra"), QStringLiteral("1"), {}}, 0);
+    labelfill::produceLabel(pair, sampleRow(), LabelSettings{QStringLiteral("6"), QStringLiteral("Zebra"), QStringLiteral("0"), {}}, 1);
 
     ASSERT_EQ(printer.jobs.size(), 2);
     EXPECT_EQ(printer.jobs[0].printerName, QStringLiteral("Zebra"));
@@ -346,25 +349,25 @@ TEST_F(ProduceLabel, PrintsOneJobOnTheSavedPrinter)
     EXPECT_EQ(printer.jobs[1].pages[0].text(QStringLiteral("Barcode2D1")), sampleRow().C);
     EXPECT_FALSE(report.EngineOptions.DestroyForms);
     EXPECT_FALSE(report.PrintOptions.ShowDialog);
-    EXPECT_EQ(printing::arr[0], printing::A4Record{});
+    EXPECT_EQ(a4.arr[0], labelfill::A4Record{});
 }
 
 TEST_F(ProduceLabel, PrinterNotInstalledFailsTheLabel)
 {
     printer.installedPrinters = QStringList{QStringLiteral("PDF")};
-    printing::loadTemplate(report, 0);
-    EXPECT_THROW(printing::produceLabel(report, sampleRow(), LabelSettings{QStringLiteral("0"), QStringLiteral("Gone"), {}, {}}, 0),
+    labelfill::loadTemplate(report, 0);
+    EXPECT_THROW(labelfill::produceLabel(pair, sampleRow(), LabelSettings{QStringLiteral("0"), QStringLiteral("Gone"), {}, {}}, 0),
                  platform::Error);
     EXPECT_TRUE(printer.jobs.isEmpty());
 }
 
 TEST_F(ProduceLabel, SheetFormatStoresTheRecordInsteadOfPrinting)
 {
-    printing::loadTemplate(report, 7);
-    printing::produceLabel(report, sampleRow(), LabelSettings{QStringLiteral("7"), QStringLiteral("Zebra"), QStringLiteral("0"), {}}, 2);
+    labelfill::loadTemplate(report, 7);
+    labelfill::produceLabel(pair, sampleRow(), LabelSettings{QStringLiteral("7"), QStringLiteral("Zebra"), QStringLiteral("0"), {}}, 2);
     EXPECT_TRUE(printer.jobs.isEmpty());
-    EXPECT_EQ(printing::arr[2], printing::a4Record(sampleRow(), QStringLiteral("0")));
-    EXPECT_EQ(printing::arr[1], printing::A4Record{});
+    EXPECT_EQ(a4.arr[2], labelfill::a4Record(sampleRow(), QStringLiteral("0")));
+    EXPECT_EQ(a4.arr[1], labelfill::A4Record{});
 }
 
 } // namespace
