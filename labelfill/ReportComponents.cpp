@@ -39,7 +39,7 @@ void buildDefaultPage(report::TfrxReport &report)
     auto barcode = std::make_unique<report::TfrxBarcode2DView>();
     barcode->setName(QStringLiteral("Barcode2D1"));
     // Pixel size 4 at zoom 0.37 on a 96-per-inch screen; the box takes the symbol.
-    barcode->moduleMm = 4 * 0.37 * 25.4 / 96.0;
+    barcode->moduleMm = report::mmOfDots(4 * 0.37, 96.0);
     barcode->quietZone = 0;
     barcode->gs1 = false;
     barcode->setBounds(QRectF(7.63, 0.68, 17.3, 17.3));
@@ -53,10 +53,8 @@ void placeReportComponents(const ReportPair &pair)
 {
     report::TfrxReport &report = pair.frxReport1;
     report.addDataSet(&pair.frxUserDataSet1);
-    report.OnGetValue = [&report, &dataSet = pair.frxUserDataSet1, &a4 = pair.a4](
-                            const QString &VarName, QVariant &Value) {
-        serveA4Label(report, dataSet, a4.arr, VarName, Value);
-    };
+    report.OnGetValue = [&report, &dataSet = pair.frxUserDataSet1, &a4 = pair.a4](const QString &VarName,
+                            QVariant &Value) { serveA4Label(report, dataSet, a4.arr, VarName, Value); };
     report.ReportOptions.HiddenPassword = templatePassword();
     buildDefaultPage(report);
 }

@@ -5,6 +5,7 @@
 #include "common/WholeNumber.h"
 #include "labelfill/A4Sheet.h"
 #include "labelfill/LabelFill.h"
+#include "platform/Error.h"
 #include "platform/GuardedApplication.h"
 #include "platform/Services.h"
 #include "printing/PrintingScreen.h"
@@ -40,8 +41,8 @@ bool isUnset(const QLabel &field, const char *designCaption)
 } // namespace
 
 PrintRun::PrintRun(TFrame8 &screen, store::LocalConnection &connection, const labelfill::ReportPair &pair)
-    : m_screen(screen), ui(screen.form()), m_grid(screen.grid()), m_connection(connection), m_report(pair.frxReport1),
-      m_dataSet(pair.frxUserDataSet1), m_a4(pair.a4)
+    : m_screen(screen), ui(screen.form()), m_grid(screen.grid()), m_connection(connection),
+      m_report(pair.frxReport1), m_dataSet(pair.frxUserDataSet1), m_a4(pair.a4)
 {
 }
 
@@ -209,7 +210,8 @@ bool PrintRun::printStep(int row)
         if (!m_screen.Print(row, m_a4.len))
             return false;
         ++m_a4.len;
-    } catch (...) {
+    } catch (const std::exception &e) {
+        platform::logFailure("Label", e);
         stop(QStringLiteral("Ошибка печати!"));
         return false;
     }
@@ -250,7 +252,8 @@ void PrintRun::normalEnd()
     if (isA4()) {
         try {
             showA4Sheet(m_report, m_dataSet, m_a4.len);
-        } catch (...) {
+        } catch (const std::exception &e) {
+            platform::logFailure("A4 sheet", e);
             stop(QStringLiteral("Ошибка печати!"));
             return;
         }
@@ -274,7 +277,8 @@ void PrintRun::showCollectedSheet()
         return;
     try {
         showA4Sheet(m_report, m_dataSet, m_a4.len);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        platform::logFailure("A4 sheet", e);
         stop(QStringLiteral("Ошибка печати!"));
     }
 }

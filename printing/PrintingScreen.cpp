@@ -5,10 +5,10 @@
 #include "common/ScreenHost.h"
 #include "common/SettingsRecord.h"
 #include "common/StringGrid.h"
+#include "labelfill/LabelFill.h"
 #include "platform/Error.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/Services.h"
-#include "labelfill/LabelFill.h"
 #include "printing/PrintRun.h"
 #include "report/Report.h"
 
@@ -46,8 +46,8 @@ int searchColumn(qsizetype length)
 labelfill::LabelRow labelRowFromGrid(const common::StringGrid &grid, int j)
 {
     return labelfill::LabelRow { grid.cell(MarkGridRow::Namber, j), grid.cell(MarkGridRow::Marking, j),
-        grid.cell(MarkGridRow::Model, j), grid.cell(MarkGridRow::Size, j), grid.cell(MarkGridRow::GoodName, j),
-        grid.cell(MarkGridRow::GoodCode, j) };
+        grid.cell(MarkGridRow::Model, j), grid.cell(MarkGridRow::Size, j),
+        grid.cell(MarkGridRow::GoodName, j), grid.cell(MarkGridRow::GoodCode, j) };
 }
 
 void showHighlightTitle(QLabel &title)
@@ -246,7 +246,8 @@ bool TFrame8::Print(int j, int len)
     try {
         labelfill::produceLabel(m_report, labelRowFromGrid(grid(), j), labelSettings(), len);
         grid().setCell(MarkGridRow::Print, j, common::YesNoText::Yes);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        platform::logFailure("Label", e);
         platform::messages().showMessage(PrintFailed);
         return false;
     }
@@ -294,7 +295,8 @@ void TFrame8::Priw(int j)
             m_report.a4.arr.assign(1, labelfill::a4Record(row, ui->Label6->text()));
             labelfill::showA4Sheet(report, m_report.frxUserDataSet1, 1);
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        platform::logFailure("Preview", e);
         platform::messages().showMessage(PrintFailed);
     }
 }
