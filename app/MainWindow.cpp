@@ -2,8 +2,8 @@
 
 #include "common/PicturePair.h"
 #include "intake/LoadingScreen.h"
-#include "platform/GuardedApplication.h"
 #include "labelfill/ReportComponents.h"
+#include "platform/GuardedApplication.h"
 #include "printing/PrintingScreen.h"
 #include "report/Report.h"
 #include "settings/SettingsScreen.h"
@@ -62,7 +62,10 @@ TForm1::~TForm1()
         windowHandle()->removeEventFilter(this);
 }
 
-labelfill::ReportPair TForm1::reportPair() { return { *frxReport1, *frxUserDataSet1, a4 }; }
+labelfill::ReportPair TForm1::reportPair()
+{
+    return { *frxReport1, *frxUserDataSet1, a4 };
+}
 
 void TForm1::buildSidePanel()
 {
@@ -73,12 +76,12 @@ void TForm1::buildSidePanel()
         const char *hint;
     };
     const Button buttons[] = {
-        {ui->Image1, ui->Image2, common::Glyph::TrayDown, "Загрузить файл с марками"},
-        {ui->Image3, ui->Image4, common::Glyph::Printer, "Печать"},
-        {ui->Image5, ui->Image6, common::Glyph::SquarePencil, "Редакция"},
-        {ui->Image7, ui->Image8, common::Glyph::TrayUp, "Выгрузка"},
-        {ui->Image9, ui->Image10, common::Glyph::Gears, "Настройки"},
-        {ui->Image13, ui->Image14, common::Glyph::OpenDoor, "Выход"},
+        { ui->Image1, ui->Image2, common::Glyph::TrayDown, "Загрузить файл с марками" },
+        { ui->Image3, ui->Image4, common::Glyph::Printer, "Печать" },
+        { ui->Image5, ui->Image6, common::Glyph::SquarePencil, "Редакция" },
+        { ui->Image7, ui->Image8, common::Glyph::TrayUp, "Выгрузка" },
+        { ui->Image9, ui->Image10, common::Glyph::Gears, "Настройки" },
+        { ui->Image13, ui->Image14, common::Glyph::OpenDoor, "Выход" },
     };
     for (const Button &b : buttons)
         m_sidePanel << new common::PicturePair(b.plain, b.twin, b.glyph, QString::fromUtf8(b.hint), this);
@@ -90,7 +93,10 @@ void TForm1::buildSidePanel()
     connect(m_sidePanel[5], &common::PicturePair::clicked, this, &TForm1::Image14Click);
 }
 
-const common::PicturePair *TForm1::sidePanelButton(int index) const { return m_sidePanel.value(index); }
+const common::PicturePair *TForm1::sidePanelButton(int index) const
+{
+    return m_sidePanel.value(index);
+}
 
 void TForm1::FormCreate()
 {
@@ -99,7 +105,10 @@ void TForm1::FormCreate()
         creatBased();
 }
 
-void TForm1::creatBased() { store::creatBased(); }
+void TForm1::creatBased()
+{
+    store::creatBased();
+}
 
 void TForm1::frameclose()
 {
@@ -141,9 +150,15 @@ void TForm1::releaseScreen(QWidget *frame)
     frame->deleteLater();
 }
 
-void TForm1::closeProgram() { close(); }
+void TForm1::closeProgram()
+{
+    close();
+}
 
-QWidget *TForm1::clientArea() const { return ui->ClientArea; }
+QWidget *TForm1::clientArea() const
+{
+    return ui->ClientArea;
+}
 
 template <typename Frame, typename Slot>
 Frame *TForm1::exchangeScreen(QPointer<Slot> &slot, const std::function<Frame *()> &create)
@@ -217,8 +232,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->SplitView1 && event->type() == QEvent::Resize)
         keepVersionAtBottom();
-    else if (watched == windowHandle()
-             && (event->type() == QEvent::Expose || event->type() == QEvent::Move))
+    else if (watched == windowHandle() && (event->type() == QEvent::Expose || event->type() == QEvent::Move))
         keepOuterMinimum();
     return QMainWindow::eventFilter(watched, event);
 }

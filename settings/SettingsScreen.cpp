@@ -3,11 +3,11 @@
 #include "common/ScreenHost.h"
 #include "common/SettingsRecord.h"
 #include "common/WholeNumber.h"
+#include "labelfill/LabelFill.h"
+#include "labelfill/SampleLabel.h"
 #include "platform/Error.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/Services.h"
-#include "labelfill/LabelFill.h"
-#include "labelfill/SampleLabel.h"
 #include "report/Report.h"
 
 #include "ui_Unit7.h"
@@ -36,7 +36,6 @@ const QString ModelHint = QStringLiteral("Печатать взамен номе
 const QString NoPasswordStore = QStringLiteral(
     "Хранилище паролей недоступно: пароль SQL Server не сохранён и будет действовать только до "
     "закрытия программы.");
-
 
 } // namespace
 

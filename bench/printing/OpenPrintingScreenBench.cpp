@@ -49,8 +49,8 @@ void fillMarks(int count)
 // The screen's host; the benchmark never closes a screen.
 class NoHost final : public common::ScreenHost {
 public:
-    void releaseScreen(QWidget *) override {}
-    void closeProgram() override {}
+    void releaseScreen(QWidget *) override { }
+    void closeProgram() override { }
 };
 
 void OpenPrintingScreen(benchmark::State &state)

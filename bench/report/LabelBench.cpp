@@ -1,7 +1,7 @@
 // Fills, prepares and renders one 58 x 40 mm label of the shipped template at 203 dpi.
 // Budget: under 5 ms per label.
-#include "platform/ExecutableFolder.h"
 #include "labelfill/LabelFill.h"
+#include "platform/ExecutableFolder.h"
 #include "report/Report.h"
 
 #include <QGuiApplication>

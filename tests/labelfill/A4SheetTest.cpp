@@ -2,10 +2,10 @@
 #include "SymbolReader.h"
 #include "TempExeFolder.h"
 
-#include "platform/Error.h"
 #include "labelfill/A4Sheet.h"
 #include "labelfill/LabelFill.h"
 #include "labelfill/ReportComponents.h"
+#include "platform/Error.h"
 #include "report/Report.h"
 
 #include <gtest/gtest.h>
@@ -243,8 +243,8 @@ TEST(ValueHandler, OutsideTheSheetsWalkChangesNothing)
     report::TfrxReport report;
     report::TfrxUserDataSet dataSet(QStringLiteral("frxUserDataSet1"));
     report.loadFromXml(sheetAsking(QStringLiteral("Модель:")));
-    const std::vector<labelfill::A4Record> arr = { labelfill::A4Record { QStringLiteral("M"), QStringLiteral("S"),
-        QStringLiteral("0104601234567893"), QStringLiteral("№ этикетки: 1") } };
+    const std::vector<labelfill::A4Record> arr = { labelfill::A4Record { QStringLiteral("M"),
+        QStringLiteral("S"), QStringLiteral("0104601234567893"), QStringLiteral("№ этикетки: 1") } };
     QVariant value = QStringLiteral("as passed");
     labelfill::serveA4Label(report, dataSet, arr, QStringLiteral("Модель:"), value);
     EXPECT_EQ(value.toString(), QStringLiteral("as passed"));

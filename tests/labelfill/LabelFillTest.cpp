@@ -2,10 +2,10 @@
 #include "SymbolReader.h"
 #include "TempExeFolder.h"
 
+#include "RecordingPrintTarget.h"
+#include "labelfill/LabelFill.h"
 #include "platform/Error.h"
 #include "platform/ExecutableFolder.h"
-#include "labelfill/LabelFill.h"
-#include "RecordingPrintTarget.h"
 #include "report/Report.h"
 
 #include <QFile>
@@ -25,23 +25,25 @@ const QString Untouched = QStringLiteral("template text");
 
 LabelRow sampleRow()
 {
-    return LabelRow{QStringLiteral("17"), QString::fromLatin1(sampleMarkCode()), Model, QStringLiteral("42"),
-                    QStringLiteral("Ботинки"), QStringLiteral("1001")};
+    return LabelRow { QStringLiteral("17"), QString::fromLatin1(sampleMarkCode()), Model,
+        QStringLiteral("42"), QStringLiteral("Ботинки"), QStringLiteral("1001") };
 }
 
 // A template holding every object the fill may look up, each with its own text.
 QByteArray fullTemplate(const QString &leftOut = QString(), const QString &asBarcode = QString())
 {
     QString objects;
-    for (const QString &name : {QStringLiteral("Barcode2D1"), QStringLiteral("Memo1"), QStringLiteral("Memo2"),
-                                QStringLiteral("Memo3"), QStringLiteral("Memo4"), QStringLiteral("Memo8")}) {
+    for (const QString &name :
+        { QStringLiteral("Barcode2D1"), QStringLiteral("Memo1"), QStringLiteral("Memo2"),
+            QStringLiteral("Memo3"), QStringLiteral("Memo4"), QStringLiteral("Memo8") }) {
         if (name == leftOut)
             continue;
         const bool barcode = name == QStringLiteral("Barcode2D1") ? asBarcode != name : asBarcode == name;
         objects += QStringLiteral("<%1 name=\"%2\" left=\"1\" top=\"1\" width=\"20\" height=\"20\">%3</%1>")
                        .arg(barcode ? QStringLiteral("Barcode2D") : QStringLiteral("Text"), name, Untouched);
     }
-    return QStringLiteral("<QuilloryReport version=\"1\"><Page width=\"58\" height=\"40\">%1</Page></QuilloryReport>")
+    return QStringLiteral(
+        "<QuilloryReport version=\"1\"><Page width=\"58\" height=\"40\">%1</Page></QuilloryReport>")
         .arg(objects)
         .toUtf8();
 }
@@ -76,14 +78,15 @@ void PrintTo(const FillCase &c, std::ostream *os)
     *os << "F=\"" << c.F << "\" Label6=" << c.Label6 << " Label10=" << c.Label10;
 }
 
-class LabelFillTable : public testing::TestWithParam<FillCase> {};
+class LabelFillTable : public testing::TestWithParam<FillCase> { };
 
 TEST_P(LabelFillTable, SetsTheObjectsOfTheFormatAndLeavesTheRest)
 {
     const FillCase &c = GetParam();
     report::TfrxReport report;
     report.loadFromXml(fullTemplate());
-    labelfill::fillLabel(report, sampleRow(), LabelSettings{c.F, QStringLiteral("PDF"), c.Label6, c.Label10});
+    labelfill::fillLabel(
+        report, sampleRow(), LabelSettings { c.F, QStringLiteral("PDF"), c.Label6, c.Label10 });
 
     EXPECT_EQ(textOf(report, QStringLiteral("Barcode2D1")), sampleRow().C);
     EXPECT_EQ(textOf(report, QStringLiteral("Memo3")), c.memo3.value_or(Untouched));
@@ -95,38 +98,38 @@ TEST_P(LabelFillTable, SetsTheObjectsOfTheFormatAndLeavesTheRest)
 
 const auto none = std::nullopt;
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, LabelFillTable,
-    testing::Values(
-        FillCase{"0", "1", "1", Number, none, none, none, none},
-        FillCase{"1", "0", "0", Number, Identification, none, none, none},
-        FillCase{"1", "0", "1", ModelNumber, Identification, none, none, none},
-        FillCase{"2", "1", "1", ModelNumber, Identification, none, none, none},
-        FillCase{"2", "0", "0", Number, Identification, none, none, none},
-        FillCase{"3", "0", "1", Number, Identification, ModelText, SizeText, none},
-        FillCase{"3", "1", "0", Number, Identification, ModelText, GoodsText, none},
-        FillCase{"4", "0", "0", Number, Identification, ModelText, SizeText, none},
-        FillCase{"4", "1", "1", Number, Identification, ModelText, GoodsText, none},
+INSTANTIATE_TEST_SUITE_P(Formats, LabelFillTable,
+    testing::Values(FillCase { "0", "1", "1", Number, none, none, none, none },
+        FillCase { "1", "0", "0", Number, Identification, none, none, none },
+        FillCase { "1", "0", "1", ModelNumber, Identification, none, none, none },
+        FillCase { "2", "1", "1", ModelNumber, Identification, none, none, none },
+        FillCase { "2", "0", "0", Number, Identification, none, none, none },
+        FillCase { "3", "0", "1", Number, Identification, ModelText, SizeText, none },
+        FillCase { "3", "1", "0", Number, Identification, ModelText, GoodsText, none },
+        FillCase { "4", "0", "0", Number, Identification, ModelText, SizeText, none },
+        FillCase { "4", "1", "1", Number, Identification, ModelText, GoodsText, none },
         // The 58 x 100 label keeps the size with the Microinvest switch on, and the model bare.
-        FillCase{"5", "1", "1", Number, none, Model, none, SizeText},
-        FillCase{"6", "0", "1", Number, Identification, ModelText, SizeText, none},
-        FillCase{"6", "1", "0", Number, Identification, ModelText, GoodsText, none},
+        FillCase { "5", "1", "1", Number, none, Model, none, SizeText },
+        FillCase { "6", "0", "1", Number, Identification, ModelText, SizeText, none },
+        FillCase { "6", "1", "0", Number, Identification, ModelText, GoodsText, none },
         // Texts that select no format set only the code and the number.
-        FillCase{"", "1", "1", Number, none, none, none, none},
-        FillCase{"-1", "0", "1", Number, none, none, none, none},
-        FillCase{"Label3", "1", "1", Number, none, none, none, none},
-        FillCase{"8", "0", "1", Number, none, none, none, none},
-        FillCase{"03", "0", "1", Number, none, none, none, none},
+        FillCase { "", "1", "1", Number, none, none, none, none },
+        FillCase { "-1", "0", "1", Number, none, none, none, none },
+        FillCase { "Label3", "1", "1", Number, none, none, none, none },
+        FillCase { "8", "0", "1", Number, none, none, none, none },
+        FillCase { "03", "0", "1", Number, none, none, none, none },
         // Only exactly "1" switches.
-        FillCase{"3", "Label6", "1", Number, Identification, ModelText, SizeText, none},
-        FillCase{"1", "0", "true", Number, Identification, none, none, none}));
+        FillCase { "3", "Label6", "1", Number, Identification, ModelText, SizeText, none },
+        FillCase { "1", "0", "true", Number, Identification, none, none, none }));
 
 TEST(LabelFill, TheSheetFormatHasNoLabelFill)
 {
     report::TfrxReport report;
     report.loadFromXml(fullTemplate());
-    labelfill::fillLabel(report, sampleRow(), LabelSettings{QStringLiteral("7"), {}, QStringLiteral("1"), QStringLiteral("1")});
-    for (const QString &name : {QStringLiteral("Barcode2D1"), QStringLiteral("Memo3"), QStringLiteral("Memo4")})
+    labelfill::fillLabel(report, sampleRow(),
+        LabelSettings { QStringLiteral("7"), {}, QStringLiteral("1"), QStringLiteral("1") });
+    for (const QString &name :
+        { QStringLiteral("Barcode2D1"), QStringLiteral("Memo3"), QStringLiteral("Memo4") })
         EXPECT_EQ(textOf(report, name), Untouched);
 }
 
@@ -137,36 +140,50 @@ TEST(LabelFill, DerivedTexts)
     row.K = QStringLiteral("0");
     EXPECT_EQ(labelfill::sizeText(row, QStringLiteral("1")), QStringLiteral("0 Код:0"));
     EXPECT_EQ(labelfill::sizeText(row, QStringLiteral("0")), QStringLiteral("Размер: 42"));
-    EXPECT_EQ(labelfill::identificationCode(QStringLiteral("0104601234567893")), QStringLiteral("0104601234567893"));
+    EXPECT_EQ(labelfill::identificationCode(QStringLiteral("0104601234567893")),
+        QStringLiteral("0104601234567893"));
     const QString exactly31 = QString::fromLatin1(sampleMarkCode().left(31));
     EXPECT_EQ(labelfill::identificationCode(exactly31), exactly31);
     // A group separator within the first 31 characters stays.
-    EXPECT_EQ(labelfill::identificationCode(QStringLiteral("0104601234567893\x1d") + QString(40, QLatin1Char('9'))),
-              QStringLiteral("0104601234567893\x1d") + QString(14, QLatin1Char('9')));
+    EXPECT_EQ(
+        labelfill::identificationCode(QStringLiteral("0104601234567893\x1d") + QString(40, QLatin1Char('9'))),
+        QStringLiteral("0104601234567893\x1d") + QString(14, QLatin1Char('9')));
     EXPECT_EQ(labelfill::a4Record(sampleRow(), QStringLiteral("0")),
-              (labelfill::A4Record{Model, QStringLiteral("Размер: 42"), sampleRow().C, QStringLiteral("№ этикетки: 17")}));
+        (labelfill::A4Record {
+            Model, QStringLiteral("Размер: 42"), sampleRow().C, QStringLiteral("№ этикетки: 17") }));
 }
 
 TEST(LabelFill, MissingObjectOrOneOfAnotherKindFailsOnlyWhereTheFormatNeedsIt)
 {
-    const QStringList all{QStringLiteral("Barcode2D1"), QStringLiteral("Memo1"), QStringLiteral("Memo2"),
-                          QStringLiteral("Memo3"),      QStringLiteral("Memo4"), QStringLiteral("Memo8")};
-    const std::map<QString, QStringList> needs{
-        {QStringLiteral("0"), {QStringLiteral("Barcode2D1"), QStringLiteral("Memo3")}},
-        {QStringLiteral("1"), {QStringLiteral("Barcode2D1"), QStringLiteral("Memo3"), QStringLiteral("Memo4")}},
-        {QStringLiteral("2"), {QStringLiteral("Barcode2D1"), QStringLiteral("Memo3"), QStringLiteral("Memo4")}},
-        {QStringLiteral("3"), {QStringLiteral("Barcode2D1"), QStringLiteral("Memo3"), QStringLiteral("Memo4"), QStringLiteral("Memo1"), QStringLiteral("Memo2")}},
-        {QStringLiteral("4"), {QStringLiteral("Barcode2D1"), QStringLiteral("Memo3"), QStringLiteral("Memo4"), QStringLiteral("Memo1"), QStringLiteral("Memo2")}},
-        {QStringLiteral("5"), {QStringLiteral("Barcode2D1"), QStringLiteral("Memo3"), QStringLiteral("Memo1"), QStringLiteral("Memo8")}},
-        {QStringLiteral("6"), {QStringLiteral("Barcode2D1"), QStringLiteral("Memo3"), QStringLiteral("Memo4"), QStringLiteral("Memo1"), QStringLiteral("Memo2")}},
-        {QStringLiteral("-1"), {QStringLiteral("Barcode2D1"), QStringLiteral("Memo3")}},
+    const QStringList all { QStringLiteral("Barcode2D1"), QStringLiteral("Memo1"), QStringLiteral("Memo2"),
+        QStringLiteral("Memo3"), QStringLiteral("Memo4"), QStringLiteral("Memo8") };
+    const std::map<QString, QStringList> needs {
+        { QStringLiteral("0"), { QStringLiteral("Barcode2D1"), QStringLiteral("Memo3") } },
+        { QStringLiteral("1"),
+            { QStringLiteral("Barcode2D1"), QStringLiteral("Memo3"), QStringLiteral("Memo4") } },
+        { QStringLiteral("2"),
+            { QStringLiteral("Barcode2D1"), QStringLiteral("Memo3"), QStringLiteral("Memo4") } },
+        { QStringLiteral("3"),
+            { QStringLiteral("Barcode2D1"), QStringLiteral("Memo3"), QStringLiteral("Memo4"),
+                QStringLiteral("Memo1"), QStringLiteral("Memo2") } },
+        { QStringLiteral("4"),
+            { QStringLiteral("Barcode2D1"), QStringLiteral("Memo3"), QStringLiteral("Memo4"),
+                QStringLiteral("Memo1"), QStringLiteral("Memo2") } },
+        { QStringLiteral("5"),
+            { QStringLiteral("Barcode2D1"), QStringLiteral("Memo3"), QStringLiteral("Memo1"),
+                QStringLiteral("Memo8") } },
+        { QStringLiteral("6"),
+            { QStringLiteral("Barcode2D1"), QStringLiteral("Memo3"), QStringLiteral("Memo4"),
+                QStringLiteral("Memo1"), QStringLiteral("Memo2") } },
+        { QStringLiteral("-1"), { QStringLiteral("Barcode2D1"), QStringLiteral("Memo3") } },
     };
     for (const auto &[F, needed] : needs) {
         for (const QString &name : all) {
-            for (const bool otherKind : {false, true}) {
+            for (const bool otherKind : { false, true }) {
                 report::TfrxReport report;
                 report.loadFromXml(otherKind ? fullTemplate(QString(), name) : fullTemplate(name));
-                const LabelSettings settings{F, QStringLiteral("PDF"), QStringLiteral("0"), QStringLiteral("0")};
+                const LabelSettings settings { F, QStringLiteral("PDF"), QStringLiteral("0"),
+                    QStringLiteral("0") };
                 if (needed.contains(name))
                     EXPECT_THROW(labelfill::fillLabel(report, sampleRow(), settings), platform::Error)
                         << F.toStdString() << " " << name.toStdString() << " " << otherKind;
@@ -205,7 +222,8 @@ TEST_P(ShippedTemplate, LabelReadsBackAsTheMarkCodeWithGs1Identifier)
     LabelRow row = sampleRow();
     row.C = QString::fromLatin1(sampleMarkCode(label.index));
     const QString F = QString::number(label.index);
-    labelfill::fillLabel(report, row, LabelSettings{F, QStringLiteral("PDF"), QStringLiteral("0"), QStringLiteral("1")});
+    labelfill::fillLabel(
+        report, row, LabelSettings { F, QStringLiteral("PDF"), QStringLiteral("0"), QStringLiteral("1") });
     report.PrepareReport(true);
     ASSERT_EQ(report.preparedPages().size(), 1u);
     const report::PreparedPage &page = report.preparedPages().front();
@@ -224,13 +242,14 @@ TEST_P(ShippedTemplate, LabelReadsBackAsTheMarkCodeWithGs1Identifier)
     const auto &barcode
         = dynamic_cast<const report::TfrxBarcode2DView &>(*page.findObject(QStringLiteral("Barcode2D1")));
     EXPECT_GE(darkWidthDots(image, symbolArea) * 25.4 / dpi, label.paperMm.width() >= 58 ? 15.0 : 10.0);
-    for (const double printerDpi : {203.0, 300.0})
+    for (const double printerDpi : { 203.0, 300.0 })
         EXPECT_EQ(darkWidthDots(page.toImage(printerDpi), report::pixelRect(barcode.bounds(), printerDpi)),
-                  barcode.symbol()->width * int(std::lround(barcode.moduleMm * printerDpi / 25.4)))
+            barcode.symbol()->width * int(std::lround(barcode.moduleMm * printerDpi / 25.4)))
             << printerDpi;
     // Every text object stays on the paper.
     for (const auto &object : page.objects)
-        EXPECT_TRUE(QRectF(QPointF(), label.paperMm).contains(object->bounds())) << object->name().toStdString();
+        EXPECT_TRUE(QRectF(QPointF(), label.paperMm).contains(object->bounds()))
+            << object->name().toStdString();
 }
 
 TEST_P(ShippedTemplate, LongestTextsFitTheirObjects)
@@ -238,18 +257,20 @@ TEST_P(ShippedTemplate, LongestTextsFitTheirObjects)
     const ShippedLabel label = GetParam();
     labelfill::loadTemplate(report, label.index);
     ASSERT_FALSE(report.pages.empty());
-    LabelRow row{QStringLiteral("123456"), QString::fromLatin1(sampleMarkCode()),
-                 QStringLiteral("Остатки. Обувь. Женская. Произведен в РФ"), QStringLiteral("42"),
-                 QStringLiteral("Полуботинки мужские кожаные арт. 4512"), QStringLiteral("000123")};
-    for (const char *goods : {"0", "1"}) {
+    LabelRow row { QStringLiteral("123456"), QString::fromLatin1(sampleMarkCode()),
+        QStringLiteral("Остатки. Обувь. Женская. Произведен в РФ"), QStringLiteral("42"),
+        QStringLiteral("Полуботинки мужские кожаные арт. 4512"), QStringLiteral("000123") };
+    for (const char *goods : { "0", "1" }) {
         labelfill::fillLabel(report, row,
-                            LabelSettings{QString::number(label.index), QStringLiteral("PDF"), goods, QStringLiteral("1")});
+            LabelSettings {
+                QString::number(label.index), QStringLiteral("PDF"), goods, QStringLiteral("1") });
         report.PrepareReport(true);
         for (const auto &object : report.preparedPages().front().objects) {
             const auto *memo = dynamic_cast<const report::TfrxMemoView *>(object.get());
             if (!memo)
                 continue;
-            const QSizeF box = memo->rotation % 180 ? memo->bounds().size().transposed() : memo->bounds().size();
+            const QSizeF box
+                = memo->rotation % 180 ? memo->bounds().size().transposed() : memo->bounds().size();
             const QSizeF needed = memo->textSizeMm(203);
             EXPECT_LE(needed.width(), box.width()) << memo->name().toStdString() << " " << goods;
             EXPECT_LE(needed.height(), box.height()) << memo->name().toStdString() << " " << goods;
@@ -258,10 +279,9 @@ TEST_P(ShippedTemplate, LongestTextsFitTheirObjects)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ShippedTemplate,
-                         testing::Values(ShippedLabel{0, {30, 20}}, ShippedLabel{1, {40, 25}},
-                                         ShippedLabel{2, {40, 30}}, ShippedLabel{3, {58, 40}},
-                                         ShippedLabel{4, {58, 60}}, ShippedLabel{5, {58, 100}},
-                                         ShippedLabel{6, {58, 30}}));
+    testing::Values(ShippedLabel { 0, { 30, 20 } }, ShippedLabel { 1, { 40, 25 } },
+        ShippedLabel { 2, { 40, 30 } }, ShippedLabel { 3, { 58, 40 } }, ShippedLabel { 4, { 58, 60 } },
+        ShippedLabel { 5, { 58, 100 } }, ShippedLabel { 6, { 58, 30 } }));
 
 TEST(ShippedTemplates, CarryOnlyTheHashOfTheBuildPasswordAndRefuseAnother)
 {
@@ -282,8 +302,12 @@ TEST(ShippedTemplates, CarryOnlyTheHashOfTheBuildPasswordAndRefuseAnother)
         EXPECT_TRUE(report.pages.empty());
     }
     // The names of indexes 4 and 5 hold the Cyrillic х.
-    EXPECT_EQ(labelfill::templateFileName(4), QStringLiteral("label/Barcodelable58\u0445" "60.fr3"));
-    EXPECT_EQ(labelfill::templateFileName(5), QStringLiteral("label/Barcodelable58\u0445" "100.fr3"));
+    EXPECT_EQ(labelfill::templateFileName(4),
+        QStringLiteral("label/Barcodelable58\u0445"
+                       "60.fr3"));
+    EXPECT_EQ(labelfill::templateFileName(5),
+        QStringLiteral("label/Barcodelable58\u0445"
+                       "100.fr3"));
     EXPECT_EQ(labelfill::templateFileName(3), QStringLiteral("label/Barcodelable58x40.fr3"));
     EXPECT_TRUE(labelfill::templateFileName(8).isEmpty());
     EXPECT_TRUE(labelfill::templateFileName(-1).isEmpty());
@@ -297,8 +321,8 @@ TEST(TemplateLoading, MissingFileEmptiesTheReportAndTheFillThenFails)
     labelfill::loadTemplate(report, 3);
     EXPECT_TRUE(report.pages.empty());
     EXPECT_EQ(report.ReportOptions.HiddenPassword, labelfill::templatePassword());
-    EXPECT_THROW(labelfill::fillLabel(report, sampleRow(), LabelSettings{QStringLiteral("3"), {}, {}, {}}),
-                 platform::Error);
+    EXPECT_THROW(labelfill::fillLabel(report, sampleRow(), LabelSettings { QStringLiteral("3"), {}, {}, {} }),
+        platform::Error);
 
     // A format without a template loads nothing: the report keeps what it holds.
     report.loadFromXml(fullTemplate());
@@ -312,9 +336,9 @@ TEST(TemplateLoading, HeaderRowOnAShippedTemplateFailsThePreparation)
     folder.copyLabelTemplates();
     report::TfrxReport report;
     labelfill::loadTemplate(report, 3);
-    const LabelRow header{QStringLiteral("№"), QStringLiteral("Марка"), QStringLiteral("Модель"),
-                          QStringLiteral("Размер"), QStringLiteral("Выгружено"), QStringLiteral("Выгружено")};
-    labelfill::fillLabel(report, header, LabelSettings{QStringLiteral("3"), {}, {}, {}});
+    const LabelRow header { QStringLiteral("№"), QStringLiteral("Марка"), QStringLiteral("Модель"),
+        QStringLiteral("Размер"), QStringLiteral("Выгружено"), QStringLiteral("Выгружено") };
+    labelfill::fillLabel(report, header, LabelSettings { QStringLiteral("3"), {}, {}, {} });
     EXPECT_THROW(report.PrepareReport(true), platform::Error);
 }
 
@@ -331,15 +355,17 @@ protected:
     {
         folder.copyLabelTemplates();
         printer.renderImages = false;
-        a4.arr.assign(3, labelfill::A4Record{});
+        a4.arr.assign(3, labelfill::A4Record {});
     }
 };
 
 TEST_F(ProduceLabel, PrintsOneJobOnTheSavedPrinter)
 {
     labelfill::loadTemplate(report, 6);
-    labelfill::produceLabel(pair, sampleRow(), LabelSettings{QStringLiteral("6"), QStringLiteral("Zebra"), QStringLiteral("1"), {}}, 0);
-    labelfill::produceLabel(pair, sampleRow(), LabelSettings{QStringLiteral("6"), QStringLiteral("Zebra"), QStringLiteral("0"), {}}, 1);
+    labelfill::produceLabel(pair, sampleRow(),
+        LabelSettings { QStringLiteral("6"), QStringLiteral("Zebra"), QStringLiteral("1"), {} }, 0);
+    labelfill::produceLabel(pair, sampleRow(),
+        LabelSettings { QStringLiteral("6"), QStringLiteral("Zebra"), QStringLiteral("0"), {} }, 1);
 
     ASSERT_EQ(printer.jobs.size(), 2);
     EXPECT_EQ(printer.jobs[0].printerName, QStringLiteral("Zebra"));
@@ -349,25 +375,27 @@ TEST_F(ProduceLabel, PrintsOneJobOnTheSavedPrinter)
     EXPECT_EQ(printer.jobs[1].pages[0].text(QStringLiteral("Barcode2D1")), sampleRow().C);
     EXPECT_FALSE(report.EngineOptions.DestroyForms);
     EXPECT_FALSE(report.PrintOptions.ShowDialog);
-    EXPECT_EQ(a4.arr[0], labelfill::A4Record{});
+    EXPECT_EQ(a4.arr[0], labelfill::A4Record {});
 }
 
 TEST_F(ProduceLabel, PrinterNotInstalledFailsTheLabel)
 {
-    printer.installedPrinters = QStringList{QStringLiteral("PDF")};
+    printer.installedPrinters = QStringList { QStringLiteral("PDF") };
     labelfill::loadTemplate(report, 0);
-    EXPECT_THROW(labelfill::produceLabel(pair, sampleRow(), LabelSettings{QStringLiteral("0"), QStringLiteral("Gone"), {}, {}}, 0),
-                 platform::Error);
+    EXPECT_THROW(labelfill::produceLabel(pair, sampleRow(),
+                     LabelSettings { QStringLiteral("0"), QStringLiteral("Gone"), {}, {} }, 0),
+        platform::Error);
     EXPECT_TRUE(printer.jobs.isEmpty());
 }
 
 TEST_F(ProduceLabel, SheetFormatStoresTheRecordInsteadOfPrinting)
 {
     labelfill::loadTemplate(report, 7);
-    labelfill::produceLabel(pair, sampleRow(), LabelSettings{QStringLiteral("7"), QStringLiteral("Zebra"), QStringLiteral("0"), {}}, 2);
+    labelfill::produceLabel(pair, sampleRow(),
+        LabelSettings { QStringLiteral("7"), QStringLiteral("Zebra"), QStringLiteral("0"), {} }, 2);
     EXPECT_TRUE(printer.jobs.isEmpty());
     EXPECT_EQ(a4.arr[2], labelfill::a4Record(sampleRow(), QStringLiteral("0")));
-    EXPECT_EQ(a4.arr[1], labelfill::A4Record{});
+    EXPECT_EQ(a4.arr[1], labelfill::A4Record {});
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "ServiceDoubles.h"
 #include "SymbolReader.h"
 
+#include "RecordingPrintTarget.h"
 #include "platform/Error.h"
 #include "report/PreviewWindow.h"
-#include "RecordingPrintTarget.h"
 #include "report/Report.h"
 #include "report/ReportFile.h"
 

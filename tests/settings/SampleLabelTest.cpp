@@ -2,10 +2,10 @@
 
 #include "SymbolReader.h"
 
-#include "labelfill/LabelFill.h"
 #include "RecordingPrintTarget.h"
-#include "report/Report.h"
+#include "labelfill/LabelFill.h"
 #include "labelfill/SampleLabel.h"
+#include "report/Report.h"
 
 #include <QPrinterInfo>
 
