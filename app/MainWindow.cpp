@@ -2,12 +2,11 @@
 
 #include "common/PicturePair.h"
 #include "intake/LoadingScreen.h"
+#include "labelfill/ReportComponents.h"
 #include "platform/GuardedApplication.h"
-#include "printing/A4Sheet.h"
-#include "printing/ReportComponents.h"
+#include "printing/PrintingScreen.h"
 #include "report/Report.h"
 #include "settings/SettingsScreen.h"
-#include "printing/PrintingScreen.h"
 #include "store/MarkStore.h"
 
 #include "ui_Unit1.h"
@@ -18,8 +17,6 @@
 #include <QResizeEvent>
 #include <QWindow>
 
-TForm1 *Form1 = nullptr;
-
 namespace {
 constexpr QSize DesignClientSize(1128, 600);
 constexpr int VersionLabelTop = 568;
@@ -29,13 +26,11 @@ constexpr QSize MinimumOuterSize(980, 620);
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
-    Form1 = this;
     resize(DesignClientSize);
 
     frxReport1 = new report::TfrxReport(this);
     frxUserDataSet1 = new report::TfrxUserDataSet(QStringLiteral("frxUserDataSet1"), this);
-    printing::placeReportComponents(*frxReport1, *frxUserDataSet1);
-    frxReport1->OnGetValue = printing::frxReport1GetValue;
+    labelfill::placeReportComponents(reportPair());
 
     QPalette panel = ui->SplitView1->palette();
     panel.setColor(QPalette::Window, QColor(215, 228, 242)); // clGradientInactiveCaption
@@ -57,9 +52,19 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
 
 TForm1::~TForm1()
 {
+    // Nothing may reach this window once its own parts go: the frames, released ones
+    // included, go now, and the filters on its parts are taken off.
     frameclose();
-    if (Form1 == this)
-        Form1 = nullptr;
+    for (const QPointer<QWidget> &frame : std::as_const(m_released))
+        delete frame.data();
+    ui->SplitView1->removeEventFilter(this);
+    if (windowHandle())
+        windowHandle()->removeEventFilter(this);
+}
+
+labelfill::ReportPair TForm1::reportPair()
+{
+    return { *frxReport1, *frxUserDataSet1, a4 };
 }
 
 void TForm1::buildSidePanel()
@@ -71,12 +76,12 @@ void TForm1::buildSidePanel()
         const char *hint;
     };
     const Button buttons[] = {
-        {ui->Image1, ui->Image2, common::Glyph::TrayDown, "Загрузить файл с марками"},
-        {ui->Image3, ui->Image4, common::Glyph::Printer, "Печать"},
-        {ui->Image5, ui->Image6, common::Glyph::SquarePencil, "Редакция"},
-        {ui->Image7, ui->Image8, common::Glyph::TrayUp, "Выгрузка"},
-        {ui->Image9, ui->Image10, common::Glyph::Gears, "Настройки"},
-        {ui->Image13, ui->Image14, common::Glyph::OpenDoor, "Выход"},
+        { ui->Image1, ui->Image2, common::Glyph::TrayDown, "Загрузить файл с марками" },
+        { ui->Image3, ui->Image4, common::Glyph::Printer, "Печать" },
+        { ui->Image5, ui->Image6, common::Glyph::SquarePencil, "Редакция" },
+        { ui->Image7, ui->Image8, common::Glyph::TrayUp, "Выгрузка" },
+        { ui->Image9, ui->Image10, common::Glyph::Gears, "Настройки" },
+        { ui->Image13, ui->Image14, common::Glyph::OpenDoor, "Выход" },
     };
     for (const Button &b : buttons)
         m_sidePanel << new common::PicturePair(b.plain, b.twin, b.glyph, QString::fromUtf8(b.hint), this);
@@ -88,7 +93,10 @@ void TForm1::buildSidePanel()
     connect(m_sidePanel[5], &common::PicturePair::clicked, this, &TForm1::Image14Click);
 }
 
-const common::PicturePair *TForm1::sidePanelButton(int index) const { return m_sidePanel.value(index); }
+const common::PicturePair *TForm1::sidePanelButton(int index) const
+{
+    return m_sidePanel.value(index);
+}
 
 void TForm1::FormCreate()
 {
@@ -97,7 +105,10 @@ void TForm1::FormCreate()
         creatBased();
 }
 
-void TForm1::creatBased() { store::creatBased(); }
+void TForm1::creatBased()
+{
+    store::creatBased();
+}
 
 void TForm1::frameclose()
 {
@@ -108,16 +119,24 @@ void TForm1::frameclose()
     delete Frame111.data();
 }
 
+namespace {
+
+// Empties the slot when it holds the component. A frame in its destructor reads as an empty
+// slot already, so only live frames are compared, by address, and none is cast.
+template <typename Frame> void emptyIfHolding(QPointer<Frame> &slot, const QObject *component)
+{
+    if (!slot.isNull() && static_cast<const QObject *>(slot.data()) == component)
+        slot.clear();
+}
+
+} // namespace
+
 void TForm1::Notification(QObject *component)
 {
-    if (Frame81 == component)
-        Frame81 = nullptr;
-    if (Frame91 == component)
-        Frame91 = nullptr;
-    if (Frame71 == component)
-        Frame71 = nullptr;
-    if (Frame111 == component)
-        Frame111 = nullptr;
+    emptyIfHolding(Frame81, component);
+    emptyIfHolding(Frame91, component);
+    emptyIfHolding(Frame71, component);
+    emptyIfHolding(Frame111, component);
 }
 
 void TForm1::releaseScreen(QWidget *frame)
@@ -125,20 +144,32 @@ void TForm1::releaseScreen(QWidget *frame)
     if (!frame)
         return;
     Notification(frame);
+    m_released.removeAll(nullptr);
+    m_released << frame;
     frame->hide();
     frame->deleteLater();
 }
 
-QWidget *TForm1::clientArea() const { return ui->ClientArea; }
+void TForm1::closeProgram()
+{
+    close();
+}
 
-template <typename Frame, typename Slot> Frame *TForm1::exchangeScreen(QPointer<Slot> &slot)
+QWidget *TForm1::clientArea() const
+{
+    return ui->ClientArea;
+}
+
+template <typename Frame, typename Slot>
+Frame *TForm1::exchangeScreen(QPointer<Slot> &slot, const std::function<Frame *()> &create)
 {
     frameclose();
     Frame *frame = nullptr;
     if (slot.isNull()) {
-        frame = new Frame();
+        frame = create();
         slot = frame;
-        connect(frame, &QObject::destroyed, this, [this, frame] { Notification(frame); });
+        // The signal passes the dying frame as a plain QObject: it is never used as a Frame.
+        connect(frame, &QObject::destroyed, this, &TForm1::Notification);
         placeScreen(frame);
     }
     return frame;
@@ -161,13 +192,18 @@ void TForm1::placeScreen(QWidget *frame)
 
 void TForm1::Image2Click()
 {
-    TFrame9 *frame = exchangeScreen<TFrame9>(Frame91);
-    frame->open();
+    exchangeScreen<TFrame9>(Frame91, [] { return new TFrame9(); })->open();
 }
 
-void TForm1::Image4Click() { exchangeScreen<TFrame8>(Frame81)->open(); }
+void TForm1::Image4Click()
+{
+    exchangeScreen<TFrame8>(Frame81, [this] { return new TFrame8(reportPair(), *this); })->open();
+}
 
-void TForm1::Image10Click() { exchangeScreen<TFrame7>(Frame71)->open(); }
+void TForm1::Image10Click()
+{
+    exchangeScreen<TFrame7>(Frame71, [this] { return new TFrame7(reportPair(), *this); })->open();
+}
 
 void TForm1::Image14Click()
 {
@@ -196,8 +232,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->SplitView1 && event->type() == QEvent::Resize)
         keepVersionAtBottom();
-    else if (watched == windowHandle()
-             && (event->type() == QEvent::Expose || event->type() == QEvent::Move))
+    else if (watched == windowHandle() && (event->type() == QEvent::Expose || event->type() == QEvent::Move))
         keepOuterMinimum();
     return QMainWindow::eventFilter(watched, event);
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "common/ScreenHost.h"
+#include "labelfill/A4Sheet.h"
+
 #include <QMainWindow>
 #include <QPointer>
+
+#include <functional>
 
 #include <memory>
 
@@ -22,7 +27,9 @@ class TfrxUserDataSet;
 
 // The main window: the side panel of picture buttons and the exchange of screens in the
 // client area. At most one screen frame lives at a time, held in one of the four slots.
-class TForm1 : public QMainWindow {
+// It owns the report pair and the A4 data and hands them, with itself as host, to the
+// screens that print.
+class TForm1 : public QMainWindow, public common::ScreenHost {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
@@ -34,10 +41,12 @@ public:
     QPointer<TFrame7> Frame71;
     QPointer<QWidget> Frame111;
 
-    // The report component of every label preview and print, and the data set of the A4
-    // sheet; both owned by the window.
+    // The report component of every label preview and print, the data set of the A4
+    // sheet and the A4 data its value handler serves; all owned by the window.
     report::TfrxReport *frxReport1 = nullptr;
     report::TfrxUserDataSet *frxUserDataSet1 = nullptr;
+    labelfill::A4Data a4;
+    labelfill::ReportPair reportPair();
 
     // Frees every screen frame, in the order Frame91, Frame71, Frame81, Frame111.
     void frameclose();
@@ -47,7 +56,8 @@ public:
     void Notification(QObject *component);
     // A screen freeing itself from its own handler: its slot is emptied now and the
     // frame is deleted once the handler has returned.
-    void releaseScreen(QWidget *frame);
+    void releaseScreen(QWidget *frame) override;
+    void closeProgram() override;
 
     // Screen openers (side panel) and the exit button.
     void Image2Click();
@@ -66,9 +76,10 @@ protected:
 private:
     void FormCreate();
     void buildSidePanel();
-    // Steps 1 to 3 of the exchange: free the open screen, create the frame into the
-    // slot, ask for its free notification and place it with client alignment.
-    template <typename Frame, typename Slot> Frame *exchangeScreen(QPointer<Slot> &slot);
+    // The exchange of screens: free the open screen, create the frame into the slot, ask
+    // for its free notification and place it with client alignment.
+    template <typename Frame, typename Slot>
+    Frame *exchangeScreen(QPointer<Slot> &slot, const std::function<Frame *()> &create);
     void placeScreen(QWidget *frame);
     void keepVersionAtBottom();
     void keepOuterMinimum();
@@ -76,7 +87,6 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     QList<common::PicturePair *> m_sidePanel;
     QSize m_clientSizeAtShow;
+    // Frames released but not deleted yet: they go before the window's own parts.
+    QList<QPointer<QWidget>> m_released;
 };
-
-// The one main window.
-extern TForm1 *Form1;

@@ -16,8 +16,9 @@ constexpr int FixedWidths[] = { 250, 50, 75, 100, 75, 0, 100 };
 
 // The stored field each grid column shows.
 using store::Field;
-constexpr Field FieldOf[] = { Field::Namber, Field::Marking, Field::Model, Field::Size, Field::Price, Field::Barcode,
-    Field::Print, Field::Id, Field::Unload, Field::GoodId, Field::GoodName, Field::GoodCode, Field::ObjectId };
+constexpr Field FieldOf[]
+    = { Field::Namber, Field::Marking, Field::Model, Field::Size, Field::Price, Field::Barcode, Field::Print,
+          Field::Id, Field::Unload, Field::GoodId, Field::GoodName, Field::GoodCode, Field::ObjectId };
 
 } // namespace
 

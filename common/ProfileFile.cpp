@@ -87,9 +87,12 @@ bool parseWholeNumber(const QString &text, qlonglong *value)
 
 } // namespace
 
-ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {}
+ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) { }
 
-bool ProfileFile::exists() const { return QFileInfo::exists(m_path); }
+bool ProfileFile::exists() const
+{
+    return QFileInfo::exists(m_path);
+}
 
 QStringList ProfileFile::readLines() const
 {
@@ -122,7 +125,8 @@ QList<std::optional<QString>> ProfileFile::readValues(const QString &section, co
     for (qsizetype k = 0; k < keys.size(); ++k) {
         for (qsizetype i = span.header + 1; i < span.end; ++i) {
             if (keyOf(lines[i]).compare(keys[k], Qt::CaseInsensitive) == 0) {
-                values[k] = unquoted(lines[i].mid(lines[i].indexOf(QLatin1Char('=')) + 1)).left(MaxValueLength);
+                values[k]
+                    = unquoted(lines[i].mid(lines[i].indexOf(QLatin1Char('=')) + 1)).left(MaxValueLength);
                 break;
             }
         }

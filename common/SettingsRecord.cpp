@@ -49,16 +49,25 @@ const Entry &entryOf(Setting setting)
     Q_UNREACHABLE();
 }
 
-int indexOf(Setting setting) { return static_cast<int>(&entryOf(setting) - Table); }
+int indexOf(Setting setting)
+{
+    return static_cast<int>(&entryOf(setting) - Table);
+}
 
-QString keyOf(const Entry &entry) { return QString::fromLatin1(entry.key); }
+QString keyOf(const Entry &entry)
+{
+    return QString::fromLatin1(entry.key);
+}
 
 } // namespace
 
 const QString SettingsRecord::FileName = QStringLiteral("config.ini");
 const QString SettingsRecord::Section = QStringLiteral("settings");
 
-QString SettingsRecord::path(const QString &folder) { return folder + FileName; }
+QString SettingsRecord::path(const QString &folder)
+{
+    return folder + FileName;
+}
 
 std::optional<SettingsRecord> SettingsRecord::read(const QString &folder)
 {

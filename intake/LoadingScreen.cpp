@@ -3,6 +3,7 @@
 #include "common/PicturePair.h"
 #include "intake/MarkFile.h"
 #include "intake/MarkWriter.h"
+#include "platform/Error.h"
 #include "platform/Services.h"
 
 #include "ui_Unit9.h"
@@ -10,14 +11,13 @@
 #include <QUuid>
 
 namespace {
-const QStringList FootwearKinds = {QStringLiteral("Мужская"), QStringLiteral("Женская"),
-                                   QStringLiteral("Детская"), QStringLiteral("Унисекс")};
-const QStringList IntroductionWays = {QStringLiteral("Ввезен в РФ"), QStringLiteral("Произведен в РФ")};
+const QStringList FootwearKinds = { QStringLiteral("Мужская"), QStringLiteral("Женская"),
+    QStringLiteral("Детская"), QStringLiteral("Унисекс") };
+const QStringList IntroductionWays = { QStringLiteral("Ввезен в РФ"), QStringLiteral("Произведен в РФ") };
 } // namespace
 
 TFrame9::TFrame9(QWidget *parent)
-    : QWidget(parent),
-      ui(std::make_unique<Ui::TFrame9>()),
+    : QWidget(parent), ui(std::make_unique<Ui::TFrame9>()),
       ADOConnection1(QStringLiteral("TFrame9.ADOConnection1.") + QUuid::createUuid().toString())
 {
     ui->setupUi(this);
@@ -28,10 +28,10 @@ TFrame9::TFrame9(QWidget *parent)
     highlight.setColor(QPalette::WindowText, highlight.color(QPalette::Highlight));
     ui->Label5->setPalette(highlight);
 
-    m_choose = new common::PicturePair(ui->Image1, ui->Image2, common::Glyph::TrayDown,
-                                       QStringLiteral("Выбрать файл"), this);
-    m_write = new common::PicturePair(ui->Image3, ui->Image4, common::Glyph::Floppy,
-                                      QStringLiteral("Записать в базу"), this);
+    m_choose = new common::PicturePair(
+        ui->Image1, ui->Image2, common::Glyph::TrayDown, QStringLiteral("Выбрать файл"), this);
+    m_write = new common::PicturePair(
+        ui->Image3, ui->Image4, common::Glyph::Floppy, QStringLiteral("Записать в базу"), this);
     connect(m_choose, &common::PicturePair::clicked, this, &TFrame9::Image2Click);
     connect(m_write, &common::PicturePair::clicked, this, &TFrame9::Image4Click);
     ui->StringGrid1->setColumnCount(2);
@@ -68,9 +68,10 @@ void TFrame9::Image2Click()
         std::vector<QStringList> rows;
         rows.reserve(static_cast<size_t>(lines->size()));
         for (qsizetype i = 0; i < lines->size(); ++i)
-            rows.push_back({QString::number(i + 1), lines->at(i)});
+            rows.push_back({ QString::number(i + 1), lines->at(i) });
         grid.cells().appendRows(std::move(rows));
-    } catch (const std::bad_alloc &) {
+    } catch (const std::bad_alloc &e) {
+        platform::logFailure("Mark file", e);
         loadError();
     }
 }
@@ -92,7 +93,8 @@ void TFrame9::Image4Click()
     const QString model = intake::modelText(ui->ComboBox1->currentText(), ui->ComboBox2->currentText());
     const common::StringGrid &grid = *ui->StringGrid1;
     const int dataRows = grid.rowCount() - 1;
-    const auto result = writer.write(*highest, dataRows, [&grid](int i) { return grid.cell(1, i + 1); }, model);
+    const auto result = writer.write(
+        *highest, dataRows, [&grid](int i) { return grid.cell(1, i + 1); }, model);
     if (result != intake::MarkWriter::Result::Done)
         return stop(QStringLiteral("Ошибка записи!"));
     // A failure is reported with the connection still open; success after closing it.

@@ -28,8 +28,8 @@ QString MarkWriter::nextNumber(const QString &number)
     return QString::number(value + 1);
 }
 
-MarkWriter::Result MarkWriter::write(QString number, int count, const std::function<QString(int)> &code,
-                                     const QString &model)
+MarkWriter::Result MarkWriter::write(
+    QString number, int count, const std::function<QString(int)> &code, const QString &model)
 {
     m_connection.openOrThrow();
     store::MarkStore marks(m_connection);

@@ -12,7 +12,7 @@ class MarkWriter {
 public:
     enum class Result { Done, ClearFailed, WriteFailed };
 
-    explicit MarkWriter(store::LocalConnection &connection) : m_connection(connection) {}
+    explicit MarkWriter(store::LocalConnection &connection) : m_connection(connection) { }
 
     // "delete from marking". The connection is opened unguarded: a file that cannot be
     // opened throws platform::Error.
@@ -22,8 +22,7 @@ public:
     std::optional<QString> highestNumber();
     // Writes count codes, code(i) for i in [0, count), numbered after `number`. A stored
     // maximum that is not a whole number in 64 bits throws platform::Error before any row.
-    Result write(QString number, int count, const std::function<QString(int)> &code,
-                 const QString &model);
+    Result write(QString number, int count, const std::function<QString(int)> &code, const QString &model);
 
     // The running number after `number`; throws platform::Error "'<number>' is not a valid
     // integer value" when `number` is no whole number or has no successor in 64 bits.

@@ -7,7 +7,7 @@ class QDialog;
 
 // Thin services over everything that blocks, asks the operator or leaves the process.
 // Production code reaches them through platform::services(); tests install doubles
-// (tests/support/RecordingServices.h) so that nothing ever waits on a modal window.
+// (tests/support/ServiceDoubles.h) so that nothing ever waits on a modal window.
 namespace platform {
 
 class MessageService {

@@ -3,10 +3,11 @@
 #include "common/MarkGrid.h"
 #include "common/StringGrid.h"
 #include "common/WholeNumber.h"
+#include "labelfill/A4Sheet.h"
+#include "labelfill/LabelFill.h"
+#include "platform/Error.h"
 #include "platform/GuardedApplication.h"
 #include "platform/Services.h"
-#include "printing/A4Sheet.h"
-#include "printing/LabelFill.h"
 #include "printing/PrintingScreen.h"
 #include "store/MarkStore.h"
 
@@ -18,6 +19,11 @@
 using common::MarkGridRow;
 using common::YesNoText::No;
 using common::YesNoText::Yes;
+
+using labelfill::A4Record;
+using labelfill::formatIndex;
+using labelfill::loadTemplate;
+using labelfill::showA4Sheet;
 
 namespace printing {
 namespace {
@@ -34,10 +40,9 @@ bool isUnset(const QLabel &field, const char *designCaption)
 
 } // namespace
 
-PrintRun::PrintRun(TFrame8 &screen, store::LocalConnection &connection, report::TfrxReport &report,
-    report::TfrxUserDataSet &dataSet)
-    : m_screen(screen), ui(screen.form()), m_grid(screen.grid()), m_connection(connection), m_report(report),
-      m_dataSet(dataSet)
+PrintRun::PrintRun(TFrame8 &screen, store::LocalConnection &connection, const labelfill::ReportPair &pair)
+    : m_screen(screen), ui(screen.form()), m_grid(screen.grid()), m_connection(connection),
+      m_report(pair.frxReport1), m_dataSet(pair.frxUserDataSet1), m_a4(pair.a4)
 {
 }
 
@@ -65,8 +70,8 @@ void PrintRun::Image5Click()
 
 void PrintRun::start()
 {
-    arr.assign(static_cast<size_t>(std::max(m_grid.rowCount() - 1, 0)), A4Record {});
-    len = 0;
+    m_a4.arr.assign(static_cast<size_t>(std::max(m_grid.rowCount() - 1, 0)), A4Record {});
+    m_a4.len = 0;
     ui.Label13->setText(QStringLiteral("0"));
     m_batch = 0;
 }
@@ -202,10 +207,11 @@ PrintRun::Walk PrintRun::countLoop()
 bool PrintRun::printStep(int row)
 {
     try {
-        if (!m_screen.Print(row, len))
+        if (!m_screen.Print(row, m_a4.len))
             return false;
-        ++len;
-    } catch (...) {
+        ++m_a4.len;
+    } catch (const std::exception &e) {
+        platform::logFailure("Label", e);
         stop(QStringLiteral("Ошибка печати!"));
         return false;
     }
@@ -245,8 +251,9 @@ void PrintRun::normalEnd()
     m_marks.reset();
     if (isA4()) {
         try {
-            showA4Sheet(m_report, m_dataSet, len);
-        } catch (...) {
+            showA4Sheet(m_report, m_dataSet, m_a4.len);
+        } catch (const std::exception &e) {
+            platform::logFailure("A4 sheet", e);
             stop(QStringLiteral("Ошибка печати!"));
             return;
         }
@@ -266,11 +273,12 @@ void PrintRun::failFlagRewrite(std::optional<store::CommitBatch> &batch)
 
 void PrintRun::showCollectedSheet()
 {
-    if (!isA4() || len == 0)
+    if (!isA4() || m_a4.len == 0)
         return;
     try {
-        showA4Sheet(m_report, m_dataSet, len);
-    } catch (...) {
+        showA4Sheet(m_report, m_dataSet, m_a4.len);
+    } catch (const std::exception &e) {
+        platform::logFailure("A4 sheet", e);
         stop(QStringLiteral("Ошибка печати!"));
     }
 }

@@ -12,13 +12,14 @@ class TFrame8;
 namespace common {
 class StringGrid;
 }
+namespace labelfill {
+struct A4Data;
+struct ReportPair;
+} // namespace labelfill
 namespace report {
 class TfrxReport;
 class TfrxUserDataSet;
 } // namespace report
-namespace store {
-class LocalConnection;
-}
 
 namespace printing {
 
@@ -35,8 +36,7 @@ inline const QString Interval = QStringLiteral("Печать инетрвала"
 // the flags of all printed rows again and shows the A4 sheet.
 class PrintRun {
 public:
-    PrintRun(TFrame8 &screen, store::LocalConnection &connection, report::TfrxReport &report,
-        report::TfrxUserDataSet &dataSet);
+    PrintRun(TFrame8 &screen, store::LocalConnection &connection, const labelfill::ReportPair &pair);
 
     void Image5Click();
 
@@ -70,6 +70,7 @@ private:
     store::LocalConnection &m_connection;
     report::TfrxReport &m_report;
     report::TfrxUserDataSet &m_dataSet;
+    labelfill::A4Data &m_a4;
     // The print flag's statement, on the open connection.
     std::optional<store::MarkStore> m_marks;
     int m_batch = 0;

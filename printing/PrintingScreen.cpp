@@ -1,15 +1,14 @@
 #include "printing/PrintingScreen.h"
 
-#include "app/MainWindow.h"
 #include "common/MarkGrid.h"
 #include "common/PicturePair.h"
+#include "common/ScreenHost.h"
 #include "common/SettingsRecord.h"
 #include "common/StringGrid.h"
+#include "labelfill/LabelFill.h"
 #include "platform/Error.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/Services.h"
-#include "printing/A4Sheet.h"
-#include "printing/LabelFill.h"
 #include "printing/PrintRun.h"
 #include "report/Report.h"
 
@@ -43,19 +42,12 @@ int searchColumn(qsizetype length)
     return MarkGridRow::Namber;
 }
 
-// The report component and its data set stand on the main window.
-report::TfrxReport &frxReport1()
+// The cells of grid row j that a label shows.
+labelfill::LabelRow labelRowFromGrid(const common::StringGrid &grid, int j)
 {
-    if (!Form1 || !Form1->frxReport1)
-        throw platform::Error(QStringLiteral("Компонент отчёта недоступен"));
-    return *Form1->frxReport1;
-}
-
-report::TfrxUserDataSet &frxUserDataSet1()
-{
-    if (!Form1 || !Form1->frxUserDataSet1)
-        throw platform::Error(QStringLiteral("Компонент отчёта недоступен"));
-    return *Form1->frxUserDataSet1;
+    return labelfill::LabelRow { grid.cell(MarkGridRow::Namber, j), grid.cell(MarkGridRow::Marking, j),
+        grid.cell(MarkGridRow::Model, j), grid.cell(MarkGridRow::Size, j),
+        grid.cell(MarkGridRow::GoodName, j), grid.cell(MarkGridRow::GoodCode, j) };
 }
 
 void showHighlightTitle(QLabel &title)
@@ -70,8 +62,8 @@ void showHighlightTitle(QLabel &title)
 
 } // namespace
 
-TFrame8::TFrame8(QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TFrame8>()),
+TFrame8::TFrame8(const labelfill::ReportPair &pair, common::ScreenHost &host, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TFrame8>()), m_report(pair), m_host(host),
       ADOConnection1(QStringLiteral("TFrame8.ADOConnection1.") + QUuid::createUuid().toString())
 {
     ui->setupUi(this);
@@ -242,15 +234,10 @@ bool TFrame8::eventFilter(QObject *watched, QEvent *event)
 void TFrame8::Image4Click()
 {
     // The screen is being clicked: it goes once the click has been handled.
-    if (Form1) {
-        Form1->releaseScreen(this);
-        return;
-    }
-    hide();
-    deleteLater();
+    m_host.releaseScreen(this);
 }
 
-printing::LabelSettings TFrame8::labelSettings() const
+labelfill::LabelSettings TFrame8::labelSettings() const
 {
     return { ui->Label3->text(), ui->Label4->text(), ui->Label6->text(), ui->Label10->text() };
 }
@@ -258,9 +245,10 @@ printing::LabelSettings TFrame8::labelSettings() const
 bool TFrame8::Print(int j, int len)
 {
     try {
-        printing::produceLabel(frxReport1(), printing::labelRowFromGrid(grid(), j), labelSettings(), len);
+        labelfill::produceLabel(m_report, labelRowFromGrid(grid(), j), labelSettings(), len);
         grid().setCell(MarkGridRow::Print, j, common::YesNoText::Yes);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        platform::logFailure("Label", e);
         platform::messages().showMessage(PrintFailed);
         return false;
     }
@@ -273,7 +261,7 @@ bool TFrame8::Print(int j, int len)
 
 void TFrame8::Image5Click()
 {
-    printing::PrintRun run(*this, ADOConnection1, frxReport1(), frxUserDataSet1());
+    printing::PrintRun run(*this, ADOConnection1, m_report);
     run.Image5Click();
 }
 
@@ -290,25 +278,26 @@ void TFrame8::StringGrid1DblClick()
 void TFrame8::preview()
 {
     platform::messages().showMessage(PreviewWarning);
-    const int format = printing::formatIndex(ui->Label3->text());
+    const int format = labelfill::formatIndex(ui->Label3->text());
     if (format >= 0)
-        printing::loadTemplate(frxReport1(), format);
+        labelfill::loadTemplate(m_report.frxReport1, format);
     Priw(grid().row());
 }
 
 void TFrame8::Priw(int j)
 {
-    report::TfrxReport &report = frxReport1();
-    const printing::LabelRow row = printing::labelRowFromGrid(grid(), j);
+    report::TfrxReport &report = m_report.frxReport1;
+    const labelfill::LabelRow row = labelRowFromGrid(grid(), j);
     try {
         if (ui->Label3->text() != QLatin1String("7")) {
-            printing::fillLabel(report, row, labelSettings());
+            labelfill::fillLabel(report, row, labelSettings());
             report.ShowReport(true);
         } else {
-            printing::arr.assign(1, printing::a4Record(row, ui->Label6->text()));
-            printing::showA4Sheet(report, frxUserDataSet1(), 1);
+            m_report.a4.arr.assign(1, labelfill::a4Record(row, ui->Label6->text()));
+            labelfill::showA4Sheet(report, m_report.frxUserDataSet1, 1);
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        platform::logFailure("Preview", e);
         platform::messages().showMessage(PrintFailed);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "labelfill/A4Sheet.h"
 #include "store/MarkStore.h"
 
 #include <QWidget>
@@ -10,9 +11,10 @@ class TFrame8;
 }
 namespace common {
 class PicturePair;
+class ScreenHost;
 class StringGrid;
 } // namespace common
-namespace printing {
+namespace labelfill {
 struct LabelSettings;
 }
 
@@ -22,7 +24,8 @@ struct LabelSettings;
 class TFrame8 : public QWidget {
     Q_OBJECT
 public:
-    explicit TFrame8(QWidget *parent = nullptr);
+    // The screen prints on the main window's report pair and asks the host to free it.
+    TFrame8(const labelfill::ReportPair &pair, common::ScreenHost &host, QWidget *parent = nullptr);
     ~TFrame8() override;
 
     // The opener's filling (after the main window has placed the screen).
@@ -50,7 +53,7 @@ public:
     Ui::TFrame8 &form() { return *ui; }
     common::StringGrid &grid();
     // The hidden fields the label fill reads.
-    printing::LabelSettings labelSettings() const;
+    labelfill::LabelSettings labelSettings() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -65,6 +68,8 @@ private:
     void preview();
 
     std::unique_ptr<Ui::TFrame8> ui;
+    labelfill::ReportPair m_report;
+    common::ScreenHost &m_host;
     store::LocalConnection ADOConnection1;
     common::PicturePair *m_preview = nullptr;
     common::PicturePair *m_print = nullptr;

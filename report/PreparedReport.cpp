@@ -31,11 +31,11 @@ void PreparedPage::render(QPainter &painter, const DeviceFrame &frame) const
 
 QImage PreparedPage::toImage(double dpi) const
 {
-    const QSize size(int(std::ceil(paperSizeMm.width() * dpi / 25.4 - 1e-6)),
-        int(std::ceil(paperSizeMm.height() * dpi / 25.4 - 1e-6)));
+    const QSize size(int(std::ceil(dotsOfMm(paperSizeMm.width(), dpi) - 1e-6)),
+        int(std::ceil(dotsOfMm(paperSizeMm.height(), dpi) - 1e-6)));
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
-    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+    const int dotsPerMeter = int(std::lround(dotsPerMetre(dpi)));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     QPainter painter(&image);
@@ -45,7 +45,7 @@ QImage PreparedPage::toImage(double dpi) const
 
 QRect pixelRect(const QRectF &mm, double dpi)
 {
-    const double k = dpi / 25.4;
+    const double k = dotsPerMm(dpi);
     const int left = int(std::floor(mm.left() * k));
     const int top = int(std::floor(mm.top() * k));
     const int right = int(std::ceil(mm.right() * k));

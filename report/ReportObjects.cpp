@@ -11,7 +11,7 @@ namespace report {
 
 QRectF DeviceFrame::toDevice(const QRectF &mm) const
 {
-    return QRectF(xPx(mm.left()), yPx(mm.top()), mm.width() * dpiX / 25.4, mm.height() * dpiY / 25.4);
+    return QRectF(xPx(mm.left()), yPx(mm.top()), dotsOfMm(mm.width(), dpiX), dotsOfMm(mm.height(), dpiY));
 }
 
 QRectF TfrxReportPage::printableAreaMm() const
@@ -98,7 +98,7 @@ QSizeF TfrxMemoView::textSizeMm(double dpi) const
 
 QSizeF TfrxMemoView::textSizeMm(double dpi, double sizePt) const
 {
-    const double dots = dpi / 25.4;
+    const double dots = dotsPerMm(dpi);
     QImage scratch(1, 1, QImage::Format_RGB32);
     QPainter painter(&scratch);
     painter.setFont(fontAt(dpi, sizePt));
@@ -126,7 +126,7 @@ void TfrxMemoView::draw(QPainter &painter, const DeviceFrame &frame) const
     painter.save();
     if (bordered) {
         QPen pen(color);
-        pen.setWidthF(std::max(1.0, 0.2 * frame.dpiX / 25.4));
+        pen.setWidthF(std::max(1.0, dotsOfMm(0.2, frame.dpiX)));
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(box);
@@ -160,7 +160,7 @@ namespace {
 int dotsPerModule(double moduleMm, double dpi, int modules, double availableDots)
 {
     const int fit = int(std::floor(availableDots / modules + 1e-9));
-    int dots = moduleMm > 0 ? int(std::lround(moduleMm * dpi / 25.4)) : fit;
+    int dots = moduleMm > 0 ? int(std::lround(dotsOfMm(moduleMm, dpi))) : fit;
     dots = std::min(dots, fit);
     return std::max(1, dots);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/DataMatrix.h"
+#include "report/Length.h"
 
 #include <QColor>
 #include <QFont>
@@ -25,8 +26,8 @@ struct DeviceFrame {
     double dpiY = 96;
     QPointF origin;
 
-    double xPx(double mm) const { return origin.x() + mm * dpiX / 25.4; }
-    double yPx(double mm) const { return origin.y() + mm * dpiY / 25.4; }
+    double xPx(double mm) const { return origin.x() + dotsOfMm(mm, dpiX); }
+    double yPx(double mm) const { return origin.y() + dotsOfMm(mm, dpiY); }
     QRectF toDevice(const QRectF &mm) const;
 };
 

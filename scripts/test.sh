@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts what the tests need and runs every test.
+# Installs what is missing, builds, starts what the tests need and runs every test; then runs
+# the whole suite again under the address and undefined-behaviour sanitizers (build-asan/),
+# and last checks the format of every C++ file.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
+bash "$root/scripts/build.sh" asan
 bash "$root/scripts/start-cups.sh"
-cd "$root/build"
 export QT_QPA_PLATFORM=offscreen
 # A home and a runtime folder of this run's own: the credential store's session bus and
 # keyring live there, and Qt finds the private runtime folder it expects. Both go at the end.
@@ -13,4 +15,10 @@ session="$(mktemp -d)"
 trap 'rm -rf "$session"' EXIT
 export HOME="$session/home" XDG_RUNTIME_DIR="$session/run"
 mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
-dbus-run-session -- sh -c 'printf %s quillory-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; ctest --output-on-failure --parallel "$(nproc)" --timeout 600'
+# A failed allocation throws as without the sanitizer (the tests run out of memory on purpose);
+# leaks are not checked: Qt, fontconfig and the session bus keep memory to the end on purpose.
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:allocator_may_return_null=1:detect_leaks=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+suite='ctest --output-on-failure --parallel "$(nproc)" --timeout 600'
+dbus-run-session -- sh -c "printf %s quillory-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; cd '$root/build' && $suite && cd '$root/build-asan' && $suite"
+bash "$root/scripts/check-format.sh"

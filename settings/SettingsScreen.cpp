@@ -1,14 +1,14 @@
 #include "settings/SettingsScreen.h"
 
-#include "app/MainWindow.h"
+#include "common/ScreenHost.h"
 #include "common/SettingsRecord.h"
 #include "common/WholeNumber.h"
+#include "labelfill/LabelFill.h"
+#include "labelfill/SampleLabel.h"
 #include "platform/Error.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/Services.h"
-#include "printing/LabelFill.h"
 #include "report/Report.h"
-#include "settings/SampleLabel.h"
 
 #include "ui_Unit7.h"
 
@@ -37,20 +37,10 @@ const QString NoPasswordStore = QStringLiteral(
     "Хранилище паролей недоступно: пароль SQL Server не сохранён и будет действовать только до "
     "закрытия программы.");
 
-
-// The report component and its data set stand on the main window.
-report::TfrxReport &mainReport()
-{
-    return *Form1->frxReport1;
-}
-report::TfrxUserDataSet &mainDataSet()
-{
-    return *Form1->frxUserDataSet1;
-}
-
 } // namespace
 
-TFrame7::TFrame7(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TFrame7>())
+TFrame7::TFrame7(const labelfill::ReportPair &pair, common::ScreenHost &host, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TFrame7>()), m_report(pair), m_host(host)
 {
     ui->setupUi(this);
     connect(ui->Button1, &QPushButton::clicked, this, &TFrame7::Button1Click);
@@ -59,8 +49,8 @@ TFrame7::TFrame7(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TFr
     connect(ui->Button4, &QPushButton::clicked, this, &TFrame7::Button4Click);
     connect(ui->Button5, &QPushButton::clicked, this, &TFrame7::Button5Click);
     connect(ui->Button6, &QPushButton::clicked, this, &TFrame7::Button6Click);
-    // Like the click handlers of the original boxes, these run whenever the state changes,
-    // by the operator or by the opener.
+    // These follow every change of the boxes' state, whether the operator or the opener
+    // made it, so the fields always match the boxes.
     connect(ui->CheckBox1, &QCheckBox::toggled, this, &TFrame7::CheckBox1Click);
     connect(ui->CheckBox2, &QCheckBox::toggled, this, &TFrame7::CheckBox2Click);
     ui->CheckBox2->installEventFilter(this);
@@ -168,8 +158,8 @@ void TFrame7::Button1Click()
     const int index = chosenFormat();
     if (index < 0)
         return;
-    settings::prepareSample(mainReport(), mainDataSet(), index, settings::PreviewSampleCode);
-    mainReport().ShowReport(true);
+    labelfill::prepareSample(m_report, index, labelfill::PreviewSampleCode);
+    m_report.frxReport1.ShowReport(true);
 }
 
 void TFrame7::Button2Click()
@@ -182,8 +172,8 @@ void TFrame7::Button2Click()
         platform::messages().showMessage(QStringLiteral("Выберите принтер"));
         return;
     }
-    settings::prepareSample(mainReport(), mainDataSet(), index, settings::TestPrintSampleCode);
-    printing::prepareAndPrint(mainReport(), printer);
+    labelfill::prepareSample(m_report, index, labelfill::TestPrintSampleCode);
+    labelfill::prepareAndPrint(m_report.frxReport1, printer);
 }
 
 QString TFrame7::checkedGroupCodes() const
@@ -224,8 +214,6 @@ void TFrame7::Button3Click()
     platform::messages().showMessage(QStringLiteral("Сохранено!"));
     platform::launcher().restartExecutable();
     // The screen goes once this handler has returned; the main window closes after it.
-    if (Form1) {
-        Form1->releaseScreen(this);
-        Form1->close();
-    }
+    m_host.releaseScreen(this);
+    m_host.closeProgram();
 }

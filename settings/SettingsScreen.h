@@ -1,5 +1,7 @@
 #pragma once
 
+#include "labelfill/A4Sheet.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -8,8 +10,9 @@ namespace Ui {
 class TFrame7;
 }
 namespace common {
+class ScreenHost;
 class SettingsRecord;
-}
+} // namespace common
 
 // The settings screen: label format, printer, roll control, pause and model option, the
 // Microinvest connection, a sample label to preview or test-print, and the save that
@@ -17,7 +20,9 @@ class SettingsRecord;
 class TFrame7 : public QWidget {
     Q_OBJECT
 public:
-    explicit TFrame7(QWidget *parent = nullptr);
+    // The sample label goes on the main window's report pair; the save asks the host to free
+    // the screen and close the program.
+    TFrame7(const labelfill::ReportPair &pair, common::ScreenHost &host, QWidget *parent = nullptr);
     ~TFrame7() override;
 
     // The opener's filling (after the main window has placed the screen): the format and
@@ -55,4 +60,6 @@ private:
     int chosenFormat() const;
 
     std::unique_ptr<Ui::TFrame7> ui;
+    labelfill::ReportPair m_report;
+    common::ScreenHost &m_host;
 };

@@ -14,24 +14,26 @@ namespace store {
 namespace {
 
 // The columns in the order of store::Field.
-const char *const CreateTable =
-    "CREATE TABLE Marking ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " Namber REAL,"
-    " Marking TEXT CHECK (length(Marking) <= 255),"
-    " model TEXT CHECK (length(model) <= 255),"
-    " size TEXT CHECK (length(size) <= 255),"
-    " price TEXT CHECK (length(price) <= 255),"
-    " barcode TEXT CHECK (length(barcode) <= 255),"
-    " print TEXT CHECK (length(print) <= 255),"
-    " unload TEXT CHECK (length(unload) <= 255),"
-    " goodid TEXT CHECK (length(goodid) <= 255),"
-    " goodname TEXT CHECK (length(goodname) <= 255),"
-    " goodcode TEXT CHECK (length(goodcode) <= 255),"
-    " objectid TEXT CHECK (length(objectid) <= 255))";
+const char *const CreateTable = "CREATE TABLE Marking ("
+                                " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                " Namber REAL,"
+                                " Marking TEXT CHECK (length(Marking) <= 255),"
+                                " model TEXT CHECK (length(model) <= 255),"
+                                " size TEXT CHECK (length(size) <= 255),"
+                                " price TEXT CHECK (length(price) <= 255),"
+                                " barcode TEXT CHECK (length(barcode) <= 255),"
+                                " print TEXT CHECK (length(print) <= 255),"
+                                " unload TEXT CHECK (length(unload) <= 255),"
+                                " goodid TEXT CHECK (length(goodid) <= 255),"
+                                " goodname TEXT CHECK (length(goodname) <= 255),"
+                                " goodcode TEXT CHECK (length(goodcode) <= 255),"
+                                " objectid TEXT CHECK (length(objectid) <= 255))";
 
 // A null QString binds as SQL NULL; the table keeps empty texts.
-QString notNull(const QString &value) { return value.isNull() ? QStringLiteral("") : value; }
+QString notNull(const QString &value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
 
 void exec(QSqlQuery &query, const QString &statement)
 {
@@ -49,7 +51,10 @@ bool applyPragmas(const QSqlDatabase &db)
 
 } // namespace
 
-QString databasePath() { return platform::executableFolder() + DatabaseFileName; }
+QString databasePath()
+{
+    return platform::executableFolder() + DatabaseFileName;
+}
 
 void creatBased()
 {
@@ -80,7 +85,7 @@ void creatBased()
     QSqlDatabase::removeDatabase(connectionName);
 }
 
-LocalConnection::LocalConnection(QString name) : m_name(std::move(name)) {}
+LocalConnection::LocalConnection(QString name) : m_name(std::move(name)) { }
 
 LocalConnection::~LocalConnection()
 {
@@ -93,7 +98,10 @@ LocalConnection::~LocalConnection()
     }
 }
 
-QSqlDatabase LocalConnection::database() const { return QSqlDatabase::database(m_name, false); }
+QSqlDatabase LocalConnection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
 
 bool LocalConnection::isOpen() const
 {
@@ -145,8 +153,7 @@ void LocalConnection::close()
         database().close();
 }
 
-
-MarkStore::MarkStore(const LocalConnection &connection) : m_database(connection.database()) {}
+MarkStore::MarkStore(const LocalConnection &connection) : m_database(connection.database()) { }
 
 bool MarkStore::exec(QSqlQuery &query)
 {
@@ -183,7 +190,10 @@ bool MarkStore::runKept(QSqlQuery &query, const QString &statement, const QVaria
     return exec(query);
 }
 
-bool MarkStore::clear() { return runOnce(QStringLiteral("delete from marking"), {}); }
+bool MarkStore::clear()
+{
+    return runOnce(QStringLiteral("delete from marking"), {});
+}
 
 std::optional<QString> MarkStore::highestNumber()
 {
@@ -215,7 +225,8 @@ bool MarkStore::prepareInsert()
     return false;
 }
 
-bool MarkStore::insert(const QString &number, const QString &code, const QString &model, const QString &barcode)
+bool MarkStore::insert(
+    const QString &number, const QString &code, const QString &model, const QString &barcode)
 {
     if (m_insert.lastQuery().isEmpty() && !prepareInsert())
         return false;
@@ -230,8 +241,9 @@ bool MarkStore::readMarks(MarkOrder order, const std::function<void(const MarkRe
 {
     QSqlQuery query(m_database);
     query.setForwardOnly(true);
-    const QString statement = order == MarkOrder::ByNumber ? QStringLiteral("select * from marking order by namber")
-                                                           : QStringLiteral("select * from marking");
+    const QString statement = order == MarkOrder::ByNumber
+        ? QStringLiteral("select * from marking order by namber")
+        : QStringLiteral("select * from marking");
     if (!query.exec(statement)) {
         m_error = query.lastError().text();
         return false;
@@ -274,12 +286,14 @@ bool MarkStore::setIntroduced(const QString &id)
     return runKept(m_introducedFlag, QStringLiteral("Update Marking set price='Да' where id=?"), { id });
 }
 
-std::optional<QList<std::pair<QString, QString>>> MarkStore::modelBarcodePairs(const std::optional<QString> &model)
+std::optional<QList<std::pair<QString, QString>>> MarkStore::modelBarcodePairs(
+    const std::optional<QString> &model)
 {
     QSqlQuery query(m_database);
     query.setForwardOnly(true);
     if (model) {
-        query.prepare(QStringLiteral("SELECT model,barcode FROM Marking where model=? group by  model,barcode"));
+        query.prepare(
+            QStringLiteral("SELECT model,barcode FROM Marking where model=? group by  model,barcode"));
         query.addBindValue(*model);
     } else {
         query.prepare(QStringLiteral("SELECT model,barcode FROM Marking group by  model,barcode"));
@@ -315,14 +329,13 @@ std::optional<qint64> MarkStore::attachedCount(const QString &goodId, const QStr
     return count;
 }
 
-bool MarkStore::writeBack(
-    const QString &id, const QString &goodId, const QString &goodName, const QString &goodCode, const QString &objectId)
+bool MarkStore::writeBack(const QString &id, const QString &goodId, const QString &goodName,
+    const QString &goodCode, const QString &objectId)
 {
     return runKept(m_writeBack,
         QStringLiteral("Update Marking set unload=1,goodid=?, goodname=?,goodcode=?,objectid=? where id=?"),
         { notNull(goodId), notNull(goodName), notNull(goodCode), notNull(objectId), id });
 }
-
 
 CommitBatch::CommitBatch(QSqlDatabase database, int rowsPerCommit)
     : m_database(std::move(database)), m_rowsPerCommit(std::max(rowsPerCommit, 1))
@@ -330,7 +343,10 @@ CommitBatch::CommitBatch(QSqlDatabase database, int rowsPerCommit)
     m_open = m_database.transaction();
 }
 
-CommitBatch::~CommitBatch() { finish(); }
+CommitBatch::~CommitBatch()
+{
+    finish();
+}
 
 bool CommitBatch::rowDone()
 {

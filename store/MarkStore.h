@@ -70,7 +70,7 @@ private:
 // The current row of a read of Marking, field by field.
 class MarkRecord {
 public:
-    explicit MarkRecord(const QSqlQuery &query) : m_query(query) {}
+    explicit MarkRecord(const QSqlQuery &query) : m_query(query) { }
     QVariant value(Field field) const { return m_query.value(static_cast<int>(field)); }
 
 private:

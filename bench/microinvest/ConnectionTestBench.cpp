@@ -2,9 +2,12 @@
 // through the ODBC data source on the SQLite driver: connect, find EGAISExcise, count, read
 // the top-level groups by name and fill the tree. Budget: under 0.5 s.
 #include "MicroinvestFixture.h"
+#include "common/ScreenHost.h"
 #include "controls/XPCheckTreeView.h"
+#include "labelfill/A4Sheet.h"
 #include "microinvest/MicroinvestDatabase.h"
 #include "platform/Services.h"
+#include "report/Report.h"
 #include "settings/SettingsScreen.h"
 
 #include "ui_Unit7.h"
@@ -36,6 +39,13 @@ MicroinvestFixture &database()
     return fixture;
 }
 
+// The settings screen frees nothing and closes nothing while measured.
+class NoHost final : public common::ScreenHost {
+public:
+    void releaseScreen(QWidget *) override { }
+    void closeProgram() override { }
+};
+
 void BM_SettingsConnectionTest(benchmark::State &state)
 {
     CountedMessages messages;
@@ -43,7 +53,12 @@ void BM_SettingsConnectionTest(benchmark::State &state)
     services.messages = &messages;
     const platform::Services previous = platform::installServices(services);
     const microinvest::ConnectionFields fields = database().fields();
-    TFrame7 screen;
+    report::TfrxReport frxReport1;
+    report::TfrxUserDataSet frxUserDataSet1(QStringLiteral("frxUserDataSet1"));
+    labelfill::A4Data a4;
+    const labelfill::ReportPair pair { frxReport1, frxUserDataSet1, a4 };
+    NoHost host;
+    TFrame7 screen(pair, host);
     screen.form().Edit1->setText(fields.server);
     screen.form().Edit2->setText(fields.user);
     screen.form().Edit3->setText(fields.password);

@@ -1,8 +1,11 @@
 // Opens the printing screen over 100 000 marks: the grid read from Marking, the model list,
 // the settings and the counter. Budget: under 1 s.
+#include "common/ScreenHost.h"
 #include "common/StringGrid.h"
+#include "labelfill/ReportComponents.h"
 #include "platform/ExecutableFolder.h"
 #include "printing/PrintingScreen.h"
+#include "report/Report.h"
 #include "store/MarkStore.h"
 
 #include <QApplication>
@@ -43,15 +46,28 @@ void fillMarks(int count)
     QSqlDatabase::removeDatabase(name);
 }
 
+// The screen's host; the benchmark never closes a screen.
+class NoHost final : public common::ScreenHost {
+public:
+    void releaseScreen(QWidget *) override { }
+    void closeProgram() override { }
+};
+
 void OpenPrintingScreen(benchmark::State &state)
 {
+    report::TfrxReport frxReport1;
+    report::TfrxUserDataSet frxUserDataSet1(QStringLiteral("frxUserDataSet1"));
+    labelfill::A4Data a4;
+    const labelfill::ReportPair pair { frxReport1, frxUserDataSet1, a4 };
+    labelfill::placeReportComponents(pair);
+    NoHost host;
     const int count = static_cast<int>(state.range(0));
     QTemporaryDir folder;
     platform::setExecutableFolder(folder.path());
     store::creatBased();
     fillMarks(count);
     for (auto _ : state) {
-        auto screen = std::make_unique<TFrame8>();
+        auto screen = std::make_unique<TFrame8>(pair, host);
         screen->resize(1128, 600);
         screen->open();
         if (screen->grid().rowCount() != count + 1)

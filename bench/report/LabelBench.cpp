@@ -1,7 +1,7 @@
 // Fills, prepares and renders one 58 x 40 mm label of the shipped template at 203 dpi.
 // Budget: under 5 ms per label.
+#include "labelfill/LabelFill.h"
 #include "platform/ExecutableFolder.h"
-#include "printing/LabelFill.h"
 #include "report/Report.h"
 
 #include <QGuiApplication>
@@ -28,18 +28,18 @@ void FillPrepareRenderLabel58x40(benchmark::State &state)
     // The templates the build copies beside the program (build/bin/label).
     platform::setExecutableFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
     report::TfrxReport report;
-    printing::loadTemplate(report, 3);
+    labelfill::loadTemplate(report, 3);
     if (report.pages.empty()) {
         state.SkipWithError("template Barcodelable58x40.fr3 not found");
         return;
     }
-    const printing::LabelSettings settings { QStringLiteral("3"), QStringLiteral("PDF"), QStringLiteral("0"),
+    const labelfill::LabelSettings settings { QStringLiteral("3"), QStringLiteral("PDF"), QStringLiteral("0"),
         QStringLiteral("0") };
     int i = 0;
     for (auto _ : state) {
-        const printing::LabelRow row { QString::number(i + 1), markCode(i),
+        const labelfill::LabelRow row { QString::number(i + 1), markCode(i),
             QStringLiteral("Остатки. Обувь. Мужская. Ввезен в РФ"), QStringLiteral("42"), {}, {} };
-        printing::fillLabel(report, row, settings);
+        labelfill::fillLabel(report, row, settings);
         report.PrepareReport(true);
         QImage image = report.preparedPages().front().toImage(203);
         benchmark::DoNotOptimize(image.constBits());

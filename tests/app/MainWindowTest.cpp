@@ -18,7 +18,10 @@
 
 namespace {
 
-QLabel *picture(TForm1 &window, const char *name) { return window.findChild<QLabel *>(name); }
+QLabel *picture(TForm1 &window, const char *name)
+{
+    return window.findChild<QLabel *>(name);
+}
 
 int framesIn(const TForm1 &window)
 {
@@ -38,7 +41,7 @@ TEST(MainWindow, StartsWithAnEmptyClientAreaAndCreatesTheStoreOnlyWhenMissing)
         TForm1 window;
         EXPECT_TRUE(QFileInfo::exists(folder.file("Marking.mdb")));
         EXPECT_TRUE(window.Frame91.isNull() && window.Frame81.isNull() && window.Frame71.isNull()
-                    && window.Frame111.isNull());
+            && window.Frame111.isNull());
         EXPECT_EQ(framesIn(window), 0);
         EXPECT_EQ(window.windowTitle(), "Quillory");
         EXPECT_EQ(window.findChild<QLabel *>("Label2")->text(), "Ver. 1.15");
@@ -117,20 +120,22 @@ TEST(MainWindow, FramecloseFreesEverySlotInItsOrder)
     TForm1 window;
     // The slots never hold more than one screen in use; filled all at once they show the order.
     window.Frame111 = new QWidget(window.clientArea());
-    window.Frame81 = new TFrame8(window.clientArea());
-    window.Frame71 = new TFrame7(window.clientArea());
+    window.Frame81 = new TFrame8(window.reportPair(), window, window.clientArea());
+    window.Frame71 = new TFrame7(window.reportPair(), window, window.clientArea());
     window.Frame91 = new TFrame9(window.clientArea());
     QStringList freed;
     const std::pair<QWidget *, QString> frames[] = {
-        {window.Frame111, "Frame111"}, {window.Frame81, "Frame81"},
-        {window.Frame71, "Frame71"},   {window.Frame91, "Frame91"},
+        { window.Frame111, "Frame111" },
+        { window.Frame81, "Frame81" },
+        { window.Frame71, "Frame71" },
+        { window.Frame91, "Frame91" },
     };
     for (const auto &[frame, slot] : frames)
         QObject::connect(frame, &QObject::destroyed, [&freed, slot] { freed << slot; });
     window.frameclose();
-    EXPECT_EQ(freed, QStringList({"Frame91", "Frame71", "Frame81", "Frame111"}));
+    EXPECT_EQ(freed, QStringList({ "Frame91", "Frame71", "Frame81", "Frame111" }));
     EXPECT_TRUE(window.Frame91.isNull() && window.Frame81.isNull() && window.Frame71.isNull()
-                && window.Frame111.isNull());
+        && window.Frame111.isNull());
     window.frameclose(); // empty slots: nothing to free
     EXPECT_EQ(freed.size(), 4);
 }
@@ -166,8 +171,9 @@ TEST(MainWindow, PicturePairsFollowTheHoverRuleAndTheDisabledOneDoesNothing)
     mouse::leave(edit);
     EXPECT_TRUE(picture(window, "Image5")->isVisible());
 
-    const char *hints[] = {"Загрузить файл с марками", "Печать", "Редакция", "Выгрузка", "Настройки", "Выход"};
-    const int tops[] = {0, 65, 130, 195, 260, 390};
+    const char *hints[]
+        = { "Загрузить файл с марками", "Печать", "Редакция", "Выгрузка", "Настройки", "Выход" };
+    const int tops[] = { 0, 65, 130, 195, 260, 390 };
     for (int i = 0; i < 6; ++i) {
         const common::PicturePair *pair = window.sidePanelButton(i);
         EXPECT_EQ(pair->plain()->geometry(), QRect(0, tops[i], 100, 65)) << hints[i];

@@ -61,7 +61,8 @@ TEST(SettingsRecord, WritesOnlyWhatWasSetInTheTablesOrderAndReadsItBack)
     record.setText(Setting::Printer, "Принтер"); // beyond Latin-1: the codec writes "?"
     EXPECT_TRUE(record.write(folder.path()));
     EXPECT_EQ(configOf(folder),
-        "[settings]\r\nLableFromat=Nw==\r\nLableFromat1=Pz8/Pz8/Pw==\r\nLableFromat8=1\r\nLableFromat10=eA==\r\n"
+        "[settings]\r\nLableFromat=Nw==\r\nLableFromat1=Pz8/Pz8/"
+        "Pw==\r\nLableFromat8=1\r\nLableFromat10=eA==\r\n"
         "LableFromat13=1\r\n");
     const std::optional<SettingsRecord> back = SettingsRecord::read(folder.path());
     ASSERT_TRUE(back);

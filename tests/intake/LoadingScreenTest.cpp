@@ -2,8 +2,8 @@
 
 #include "ui_Unit9.h"
 
-#include "FileSizeLimit.h"
 #include "AddressSpaceLimit.h"
+#include "FileSizeLimit.h"
 #include "MarkTable.h"
 #include "Mouse.h"
 #include "ServiceDoubles.h"
@@ -83,8 +83,8 @@ TEST_F(LoadingScreen, OpensWithHeadersAndTheTwoListsUnchosen)
         kinds << ui().ComboBox1->itemText(i);
     for (int i = 0; i < ui().ComboBox2->count(); ++i)
         ways << ui().ComboBox2->itemText(i);
-    EXPECT_EQ(kinds, QStringList({"Мужская", "Женская", "Детская", "Унисекс"}));
-    EXPECT_EQ(ways, QStringList({"Ввезен в РФ", "Произведен в РФ"}));
+    EXPECT_EQ(kinds, QStringList({ "Мужская", "Женская", "Детская", "Унисекс" }));
+    EXPECT_EQ(ways, QStringList({ "Ввезен в РФ", "Произведен в РФ" }));
     EXPECT_EQ(ui().ComboBox1->currentText(), "");
     EXPECT_EQ(ui().ComboBox2->currentText(), "");
     EXPECT_FALSE(ui().CheckBox1->isChecked());
@@ -93,15 +93,16 @@ TEST_F(LoadingScreen, OpensWithHeadersAndTheTwoListsUnchosen)
 TEST_F(LoadingScreen, ReadsLinesNumberedFromOneWhateverTheEncoding)
 {
     const QString gs = QStringLiteral("\x1d");
-    const QStringList expected = {"0104650117240408215Y'abc" + gs + "91EE06", "", "Код №2"};
+    const QStringList expected = { "0104650117240408215Y'abc" + gs + "91EE06", "", "Код №2" };
     const QByteArray utf8 = expected.join("\r\n").toUtf8() + "\r\n";
     QByteArray utf16le("\xFF\xFE");
     for (QChar c : expected.join("\n"))
         utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-    const QByteArray cp1251 = QByteArray("0104650117240408215Y'abc\x1d" "91EE06\r\rКод №2").replace(
-        "Код №2", "\xca\xee\xe4 \xb9\x32");
+    const QByteArray cp1251 = QByteArray("0104650117240408215Y'abc\x1d"
+                                         "91EE06\r\rКод №2")
+                                  .replace("Код №2", "\xca\xee\xe4 \xb9\x32");
 
-    for (const QByteArray &content : {utf8, "\xEF\xBB\xBF" + utf8, utf16le, cp1251}) {
+    for (const QByteArray &content : { utf8, "\xEF\xBB\xBF" + utf8, utf16le, cp1251 }) {
         choose(content);
         EXPECT_EQ(gridCodes(), expected);
         ASSERT_EQ(grid().rowCount(), 4);
@@ -119,13 +120,14 @@ TEST_F(LoadingScreen, CancelledOrUnreadableFileLeavesTheHeaderRowOnly)
     EXPECT_TRUE(services.messagesShown.isEmpty());
 
     // Missing, a folder, and a file that opens but fails when read.
-    for (const QString &path : {folder.file("missing.txt"), folder.path(), QStringLiteral("/proc/self/mem")}) {
+    for (const QString &path :
+        { folder.file("missing.txt"), folder.path(), QStringLiteral("/proc/self/mem") }) {
         choose("a\nb\n");
         services.clear();
         services.fileNames.push_back(path);
         mouse::clickPicture(ui().Image1, ui().Image2);
         EXPECT_EQ(grid().rowCount(), 1) << path.toStdString();
-        EXPECT_EQ(services.messagesShown, QStringList({"Ошибка загрузки файла"})) << path.toStdString();
+        EXPECT_EQ(services.messagesShown, QStringList({ "Ошибка загрузки файла" })) << path.toStdString();
     }
 }
 
@@ -135,13 +137,13 @@ TEST_F(LoadingScreen, WritesEveryRowAsTheStoreKeepsIt)
     ui().ComboBox1->setCurrentIndex(1);
     ui().ComboBox2->setCurrentIndex(0);
     write();
-    EXPECT_EQ(services.messagesShown, QStringList({"Готово!"}));
+    EXPECT_EQ(services.messagesShown, QStringList({ "Готово!" }));
     const QString model = "Остатки. Обувь. Женская. Ввезен в РФ";
     const QList<QVariantList> expected = {
-        {1.0, "0104650117240408215Y'abc", model, "-", "Нет", "4650117240408", "0", "0", "0", "0", "0", "0"},
-        {2.0, "", model, "-", "Нет", "", "0", "0", "0", "0", "0", "0"},
-        {3.0, "abcdefghij", model, "-", "Нет", "defghij", "0", "0", "0", "0", "0", "0"},
-        {4.0, "abc", model, "-", "Нет", "", "0", "0", "0", "0", "0", "0"},
+        { 1.0, "0104650117240408215Y'abc", model, "-", "Нет", "4650117240408", "0", "0", "0", "0", "0", "0" },
+        { 2.0, "", model, "-", "Нет", "", "0", "0", "0", "0", "0", "0" },
+        { 3.0, "abcdefghij", model, "-", "Нет", "defghij", "0", "0", "0", "0", "0", "0" },
+        { 4.0, "abc", model, "-", "Нет", "", "0", "0", "0", "0", "0", "0" },
     };
     const auto rows = stored();
     ASSERT_EQ(rows.size(), expected.size());
@@ -158,9 +160,9 @@ TEST_F(LoadingScreen, ApostropheAmongTheBarcodeCharactersIsStoredWhole)
 {
     choose("010'650117240408215abc\n");
     write();
-    EXPECT_EQ(services.messagesShown, QStringList({"Готово!"}));
+    EXPECT_EQ(services.messagesShown, QStringList({ "Готово!" }));
     EXPECT_EQ(marktable::rows("select Marking, barcode from Marking")[0],
-              QVariantList({"010'650117240408215abc", "'650117240408"}));
+        QVariantList({ "010'650117240408215abc", "'650117240408" }));
 }
 
 TEST_F(LoadingScreen, NumbersOnFromTheHighestStoredAndWritesTwiceWhenAskedTwice)
@@ -172,9 +174,10 @@ TEST_F(LoadingScreen, NumbersOnFromTheHighestStoredAndWritesTwiceWhenAskedTwice)
     QStringList numbers;
     for (const QVariantList &r : marktable::rows("select Namber from Marking order by id"))
         numbers << r[0].toString();
-    EXPECT_EQ(numbers, QStringList({"41", "42", "43", "44", "45"}));
-    EXPECT_EQ(marktable::rows("select model from Marking where id = (select max(id) from Marking)")[0][0].toString(),
-              "Остатки. Обувь. . ");
+    EXPECT_EQ(numbers, QStringList({ "41", "42", "43", "44", "45" }));
+    EXPECT_EQ(marktable::rows("select model from Marking where id = (select max(id) from Marking)")[0][0]
+                  .toString(),
+        "Остатки. Обувь. . ");
 }
 
 TEST_F(LoadingScreen, ClearingFirstEmptiesTheTableAndNumbersFromOne)
@@ -182,7 +185,7 @@ TEST_F(LoadingScreen, ClearingFirstEmptiesTheTableAndNumbersFromOne)
     marktable::insertMark(41, "old");
     ui().CheckBox1->setChecked(true);
     write(); // empty list
-    EXPECT_EQ(services.messagesShown, QStringList({"Готово!"}));
+    EXPECT_EQ(services.messagesShown, QStringList({ "Готово!" }));
     EXPECT_EQ(marktable::count(), 0);
     choose("a\n");
     write();
@@ -194,8 +197,8 @@ TEST_F(LoadingScreen, ARowTheStoreRefusesStopsTheWriteKeepingEarlierRows)
     choose("first\n" + QByteArray(10000, 'x') + "\nthird\n");
     EXPECT_EQ(grid().cell(1, 2).size(), 10000);
     write();
-    EXPECT_EQ(services.messagesShown, QStringList({"Ошибка записи!"}));
-    EXPECT_EQ(marktable::rows("select Marking from Marking"), QList<QVariantList>({{"first"}}));
+    EXPECT_EQ(services.messagesShown, QStringList({ "Ошибка записи!" }));
+    EXPECT_EQ(marktable::rows("select Marking from Marking"), QList<QVariantList>({ { "first" } }));
 }
 
 TEST_F(LoadingScreen, EachEndShowsItsMessageWithTheConnectionClosedOnlyAfterAFailure)
@@ -208,10 +211,12 @@ TEST_F(LoadingScreen, EachEndShowsItsMessageWithTheConnectionClosedOnlyAfterAFai
         QString message;
         bool openWhileShown;
     } cases[] = {
-        {"done", false, "a\n", [] {}, "Готово!", false},
-        {"clearing fails", true, "a\n", [] { marktable::exec("DROP TABLE Marking"); }, "Ошибка очистки базы!", true},
-        {"maximum fails", false, "a\n", [] { marktable::exec("DROP TABLE Marking"); }, "Ошибка записи!", true},
-        {"row refused", false, "a\n" + QByteArray(300, 'x') + "\n", [] {}, "Ошибка записи!", true},
+        { "done", false, "a\n", [] {}, "Готово!", false },
+        { "clearing fails", true, "a\n", [] { marktable::exec("DROP TABLE Marking"); },
+            "Ошибка очистки базы!", true },
+        { "maximum fails", false, "a\n", [] { marktable::exec("DROP TABLE Marking"); }, "Ошибка записи!",
+            true },
+        { "row refused", false, "a\n" + QByteArray(300, 'x') + "\n", [] {}, "Ошибка записи!", true },
     };
     for (const auto &c : cases) {
         QFile::remove(folder.file("Marking.mdb"));
@@ -223,7 +228,7 @@ TEST_F(LoadingScreen, EachEndShowsItsMessageWithTheConnectionClosedOnlyAfterAFai
         services.onMessage = [&](const QString &) { openWhileShown = screenConnectionOpen(); };
         write();
         services.onMessage = nullptr;
-        EXPECT_EQ(services.messagesShown, QStringList({c.message})) << c.name;
+        EXPECT_EQ(services.messagesShown, QStringList({ c.message })) << c.name;
         EXPECT_EQ(openWhileShown, c.openWhileShown) << c.name;
         EXPECT_FALSE(screenConnectionOpen()) << c.name;
     }
@@ -239,7 +244,7 @@ TEST_F(LoadingScreen, ACommitTheDiskCannotHoldIsAWriteError)
         FileSizeLimit fullDisk(40'000);
         write();
     }
-    EXPECT_EQ(services.messagesShown, QStringList({"Ошибка записи!"}));
+    EXPECT_EQ(services.messagesShown, QStringList({ "Ошибка записи!" }));
     EXPECT_EQ(marktable::count(), 0);
 }
 
@@ -248,7 +253,7 @@ TEST_F(LoadingScreen, ABrokenStoreShowsTheErrorBoxAndWritesNothing)
     choose("a\n");
     marktable::exec("DROP TABLE Marking");
     write();
-    EXPECT_EQ(services.messagesShown, QStringList({"Ошибка записи!"}));
+    EXPECT_EQ(services.messagesShown, QStringList({ "Ошибка записи!" }));
 
     QFile::remove(folder.file("Marking.mdb"));
     folder.writeFile("Marking.mdb", "not a database");
@@ -263,7 +268,7 @@ TEST_F(LoadingScreen, AStoredMaximumThatIsNoWholeNumberStopsBeforeAnyRow)
     marktable::insertMark(41.5, "odd");
     choose("a\n");
     write();
-    EXPECT_EQ(services.errorsShown, QStringList({"'41.5' is not a valid integer value"}));
+    EXPECT_EQ(services.errorsShown, QStringList({ "'41.5' is not a valid integer value" }));
     EXPECT_EQ(marktable::count(), 1);
 }
 
@@ -324,6 +329,6 @@ TEST_F(LoadingScreen, AFileLargerThanTheMemoryLeftGivesTheLoadError)
         AddressSpaceLimit limit(qint64(128) << 20); // little room above what the process uses
         mouse::clickPicture(ui().Image1, ui().Image2);
     }
-    EXPECT_EQ(services.messagesShown, QStringList({"Ошибка загрузки файла"}));
+    EXPECT_EQ(services.messagesShown, QStringList({ "Ошибка загрузки файла" }));
     EXPECT_EQ(grid().rowCount(), 1);
 }

@@ -1,7 +1,7 @@
 #include "PrintingFixture.h"
 
 #include "common/MarkGrid.h"
-#include "printing/A4Sheet.h"
+#include "labelfill/A4Sheet.h"
 #include "report/Report.h"
 
 #include <QFile>
@@ -17,12 +17,12 @@ const QString Warning = QStringLiteral(
 // The texts of the first prepared page, by object name.
 class PreviewTexts {
 public:
-    explicit PreviewTexts(ServiceDoubles &services)
+    PreviewTexts(ServiceDoubles &services, const report::TfrxReport &report)
     {
-        services.onModal = [this](QDialog &) {
+        services.onModal = [this, &report](QDialog &) {
             ++shown;
             pages.clear();
-            for (const report::PreparedPage &page : Form1->frxReport1->preparedPages()) {
+            for (const report::PreparedPage &page : report.preparedPages()) {
                 QMap<QString, QStringList> texts;
                 for (const auto &object : page.objects) {
                     if (const auto *memo = dynamic_cast<const report::TfrxMemoView *>(object.get()))
@@ -67,7 +67,7 @@ TEST_F(PrintPreview, ShowsTheCurrentRowAsItWouldPrintAndRecordsNothing)
     insertMarks("...");
     writeConfig({});
     openScreen();
-    PreviewTexts preview(services);
+    PreviewTexts preview(services, *window->frxReport1);
     grid().setRow(2);
 
     clickPreview();
@@ -86,7 +86,7 @@ TEST_F(PrintPreview, ADoubleClickPreviewsTheRowClicked)
     insertMarks("...");
     writeConfig({});
     openScreen();
-    PreviewTexts preview(services);
+    PreviewTexts preview(services, *window->frxReport1);
     grid().setRow(1);
 
     doubleClickCell(3, 1);
@@ -103,7 +103,7 @@ TEST_F(PrintPreview, TheWarningComesFirstAndEachPreviewLoadsTheTemplateAfresh)
     insertMarks("...");
     writeConfig({});
     openScreen();
-    PreviewTexts preview(services);
+    PreviewTexts preview(services, *window->frxReport1);
     grid().setRow(1);
     clickPreview();
     ASSERT_EQ(preview.shown, 1);
@@ -123,7 +123,7 @@ TEST_F(PrintPreview, TheWarningComesFirstAndEachPreviewLoadsTheTemplateAfresh)
 TEST_F(PrintPreview, WithoutASavedFormatAnEmptyListShowsTheHeaderRowOnTheDefaultPage)
 {
     openScreen();
-    PreviewTexts preview(services);
+    PreviewTexts preview(services, *window->frxReport1);
     clickPreview();
     ASSERT_EQ(preview.shown, 1);
     EXPECT_EQ(preview.pages.value(0).keys(), QStringList({ "Barcode2D1", "Memo3", "Memo4" }));
@@ -138,8 +138,8 @@ TEST_F(PrintPreview, TheA4SheetShowsOneLabelOfTheCurrentRow)
     a4.format = "7";
     writeConfig(a4);
     openScreen();
-    printing::arr.assign(5, {});
-    PreviewTexts preview(services);
+    window->a4.arr.assign(5, {});
+    PreviewTexts preview(services, *window->frxReport1);
     grid().setRow(3);
 
     clickPreview();
@@ -147,6 +147,6 @@ TEST_F(PrintPreview, TheA4SheetShowsOneLabelOfTheCurrentRow)
     ASSERT_EQ(preview.shown, 1);
     EXPECT_EQ(preview.pages.value(0).value("Barcode2D1"), QStringList { codeOf(3) });
     EXPECT_EQ(preview.pages.value(0).value("Memo3"), QStringList { "№ этикетки: 3" });
-    EXPECT_EQ(printing::arr.size(), 1u);
+    EXPECT_EQ(window->a4.arr.size(), 1u);
     expectNothingRecorded();
 }

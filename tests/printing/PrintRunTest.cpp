@@ -1,6 +1,6 @@
 #include "PrintingFixture.h"
 
-#include "printing/A4Sheet.h"
+#include "labelfill/A4Sheet.h"
 #include "printing/PrintRun.h"
 #include "report/Report.h"
 
@@ -350,8 +350,8 @@ TEST_P(PrintRunRefusal, ShowsItsMessageAndPrintsNothing)
     ui().Edit2->setText(c.edit2);
     const QList<int> flaggedBefore = flaggedNumbers();
     const QList<int> printedBefore = gridPrintedNumbers();
-    printing::arr.assign(7, {});
-    printing::len = 5;
+    window->a4.arr.assign(7, {});
+    window->a4.len = 5;
 
     clickPrint();
 
@@ -361,8 +361,8 @@ TEST_P(PrintRunRefusal, ShowsItsMessageAndPrintsNothing)
     EXPECT_EQ(gridPrintedNumbers(), printedBefore);
     // The run has started afresh before any check.
     EXPECT_EQ(ui().Label13->text(), "0");
-    EXPECT_EQ(printing::arr.size(), size_t(c.marks.size()));
-    EXPECT_EQ(printing::len, 0);
+    EXPECT_EQ(window->a4.arr.size(), size_t(c.marks.size()));
+    EXPECT_EQ(window->a4.len, 0);
     EXPECT_EQ(screenConnectionOpen(), c.connected);
     // The main window's report still holds its default page unless the saved template was loaded.
     ASSERT_EQ(window->frxReport1->pages.size(), 1u);

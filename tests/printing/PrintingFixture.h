@@ -1,9 +1,9 @@
 #pragma once
 
+#include "RecordingPrintTarget.h"
 #include "app/MainWindow.h"
 #include "common/StringGrid.h"
 #include "printing/PrintingScreen.h"
-#include "report/RecordingPrintTarget.h"
 
 #include "ui_Unit8.h"
 

@@ -2,9 +2,9 @@
 #include "SymbolReader.h"
 #include "TextInk.h"
 
+#include "RecordingPrintTarget.h"
 #include "platform/Error.h"
 #include "report/PreviewWindow.h"
-#include "report/RecordingPrintTarget.h"
 #include "report/Report.h"
 #include "report/ReportFile.h"
 

@@ -1,7 +1,7 @@
 #include "SettingsFixture.h"
 
-#include "common/SettingsRecord.h"
 #include "common/PasswordStore.h"
+#include "common/SettingsRecord.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "SettingsFixture.h"
 
+#include "common/PasswordStore.h"
 #include "common/SettingsRecord.h"
 #include "platform/ExecutableFolder.h"
-#include "common/PasswordStore.h"
 
 #include <QTemporaryDir>
 

@@ -2,10 +2,10 @@
 
 #include "SymbolReader.h"
 
-#include "printing/LabelFill.h"
-#include "report/RecordingPrintTarget.h"
+#include "RecordingPrintTarget.h"
+#include "labelfill/LabelFill.h"
+#include "labelfill/SampleLabel.h"
 #include "report/Report.h"
-#include "settings/SampleLabel.h"
 
 #include <QPrinterInfo>
 
@@ -68,7 +68,7 @@ protected:
         const report::PreparedPage &page, const QImage &image, int format, const QString &code)
     {
         report::TfrxReport shipped;
-        printing::loadTemplate(shipped, format);
+        labelfill::loadTemplate(shipped, format);
         const std::map<QString, QString> sample = sampleTexts(format);
         for (const auto &object : page.objects) {
             const auto *memo = dynamic_cast<const report::TfrxMemoView *>(object.get());
@@ -108,8 +108,8 @@ protected:
 
 TEST(SampleCodes, HaveTheGs1ShapesOfMarkCodesWithoutSeparators)
 {
-    const QString &preview = settings::PreviewSampleCode;
-    const QString &test = settings::TestPrintSampleCode;
+    const QString &preview = labelfill::PreviewSampleCode;
+    const QString &test = labelfill::TestPrintSampleCode;
     EXPECT_EQ(preview.size(), 135);
     EXPECT_EQ(test.size(), 126);
     EXPECT_TRUE(preview.startsWith("01") && preview.mid(40, 2) == "91" && preview.mid(46, 2) == "92");
@@ -130,9 +130,9 @@ TEST_F(SampleLabel, PreviewOfEveryFormatShowsTheSampleThatReadsBack)
         ASSERT_EQ(pages.size(), 1u);
         const QImage image = pages[0].toImage(Dpi);
         if (format == A4)
-            expectSampleSheet(pages[0], image, settings::PreviewSampleCode);
+            expectSampleSheet(pages[0], image, labelfill::PreviewSampleCode);
         else
-            expectSingleLabel(pages[0], image, format, settings::PreviewSampleCode);
+            expectSingleLabel(pages[0], image, format, labelfill::PreviewSampleCode);
     }
 }
 
@@ -153,9 +153,9 @@ TEST_F(SampleLabel, TestPrintOfEveryFormatReadsBackFromThePrintedLabel)
         const QImage &printed = target.jobs[0].pages[0].image;
         const report::PreparedPage &page = report().preparedPages().at(0);
         if (format == A4)
-            expectSampleSheet(page, printed, settings::TestPrintSampleCode);
+            expectSampleSheet(page, printed, labelfill::TestPrintSampleCode);
         else
-            expectSingleLabel(page, printed, format, settings::TestPrintSampleCode);
+            expectSingleLabel(page, printed, format, labelfill::TestPrintSampleCode);
     }
 }
 
@@ -179,7 +179,7 @@ TEST_F(SampleLabel, AMissingTemplateStopsPreviewAndTestPrintInTheErrorBox)
         << "no printer: start CUPS with scripts/start-cups.sh";
     ui().ComboBox2->setCurrentIndex(0);
     for (const int format : { 3, A4 }) {
-        QFile::remove(folder.file(printing::templateFileName(format)));
+        QFile::remove(folder.file(labelfill::templateFileName(format)));
         for (QPushButton *button : { ui().Button1, ui().Button2 }) {
             SCOPED_TRACE(QString("%1 of format %2").arg(button->objectName()).arg(format).toStdString());
             report::RecordingPrintTarget target(Dpi);

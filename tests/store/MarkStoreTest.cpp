@@ -24,19 +24,21 @@ TEST(MarkStore, CreatesTheTableWithThirteenColumnsInOrderAndNoIndex)
         columns << c[1].toString();
         types << c[2].toString();
     }
-    EXPECT_EQ(columns, QStringList({"id", "Namber", "Marking", "model", "size", "price", "barcode", "print",
-                                    "unload", "goodid", "goodname", "goodcode", "objectid"}));
-    EXPECT_EQ(types.mid(0, 3), QStringList({"INTEGER", "REAL", "TEXT"}));
+    EXPECT_EQ(columns,
+        QStringList({ "id", "Namber", "Marking", "model", "size", "price", "barcode", "print", "unload",
+            "goodid", "goodname", "goodcode", "objectid" }));
+    EXPECT_EQ(types.mid(0, 3), QStringList({ "INTEGER", "REAL", "TEXT" }));
     EXPECT_TRUE(marktable::rows("select name from sqlite_master where type='index'").isEmpty());
-    EXPECT_EQ(marktable::rows("select name from sqlite_master where type='table' and name='Marking'").size(), 1);
+    EXPECT_EQ(
+        marktable::rows("select name from sqlite_master where type='table' and name='Marking'").size(), 1);
 }
 
 TEST(MarkStore, NumbersRowsItselfAndStoresNamberAsANumber)
 {
     TempExeFolder folder;
     store::creatBased();
-    marktable::exec("INSERT INTO Marking (Namber, Marking) VALUES (?, ?)", {QStringLiteral("7"), "a"});
-    marktable::exec("INSERT INTO Marking (Namber, Marking) VALUES (?, ?)", {QStringLiteral("8"), "a"});
+    marktable::exec("INSERT INTO Marking (Namber, Marking) VALUES (?, ?)", { QStringLiteral("7"), "a" });
+    marktable::exec("INSERT INTO Marking (Namber, Marking) VALUES (?, ?)", { QStringLiteral("8"), "a" });
     const auto rows = marktable::rows("select id, Namber, typeof(Namber) from Marking order by id");
     ASSERT_EQ(rows.size(), 2);
     EXPECT_NE(rows[0][0], rows[1][0]);
@@ -49,9 +51,11 @@ TEST(MarkStore, RefusesTextsLongerThan255Characters)
 {
     TempExeFolder folder;
     store::creatBased();
-    EXPECT_NO_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", {QString(255, 'x')}));
-    EXPECT_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", {QString(256, 'x')}), std::runtime_error);
-    EXPECT_THROW(marktable::exec("INSERT INTO Marking (objectid) VALUES (?)", {QString(300, 'x')}), std::runtime_error);
+    EXPECT_NO_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", { QString(255, 'x') }));
+    EXPECT_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", { QString(256, 'x') }),
+        std::runtime_error);
+    EXPECT_THROW(marktable::exec("INSERT INTO Marking (objectid) VALUES (?)", { QString(300, 'x') }),
+        std::runtime_error);
     EXPECT_EQ(marktable::count(), 1);
 }
 
@@ -109,8 +113,9 @@ protected:
     {
         int number = 1;
         for (const auto &[model, barcode] : marks)
-            marktable::exec("INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print, unload,"
-                            " goodid, goodname, goodcode, objectid) VALUES (?,?,?,'-','Нет',?,'0','0','0','0','0','0')",
+            marktable::exec(
+                "INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print, unload,"
+                " goodid, goodname, goodcode, objectid) VALUES (?,?,?,'-','Нет',?,'0','0','0','0','0','0')",
                 { number++, "code", model, barcode });
     }
     QStringList column(const QString &name)
@@ -137,11 +142,13 @@ TEST_F(MarkStoreGateway, InsertsBoundValuesAndNumbersOnFromTheHighest)
         ASSERT_TRUE(marks.insert("42", QString(), QString(), QString()));
         EXPECT_EQ(marks.highestNumber(), std::optional<QString>("42"));
     }
-    const auto rows = marktable::rows("select Namber, Marking, model, size, price, barcode, print, unload, goodid,"
-                                      " goodname, goodcode, objectid from Marking order by id");
+    const auto rows
+        = marktable::rows("select Namber, Marking, model, size, price, barcode, print, unload, goodid,"
+                          " goodname, goodcode, objectid from Marking order by id");
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0], QVariantList({ 41.0, "01'x", "M'; drop table Marking; --", "-", "Нет", "'x", "0", "0", "0",
-                           "0", "0", "0" }));
+    EXPECT_EQ(rows[0],
+        QVariantList(
+            { 41.0, "01'x", "M'; drop table Marking; --", "-", "Нет", "'x", "0", "0", "0", "0", "0", "0" }));
     EXPECT_EQ(rows[1][1].toString(), "");
     EXPECT_FALSE(rows[1][1].isNull());
 }
@@ -183,8 +190,9 @@ TEST_F(MarkStoreGateway, ClearsAndReportsAFailedStatement)
 
 TEST_F(MarkStoreGateway, ReadsEveryFieldByNameInEitherOrder)
 {
-    marktable::exec("INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print, unload, goodid,"
-                    " goodname, goodcode, objectid) VALUES (2,'c2','m','s','p','b','1','0','g','n','k','o')");
+    marktable::exec(
+        "INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print, unload, goodid,"
+        " goodname, goodcode, objectid) VALUES (2,'c2','m','s','p','b','1','0','g','n','k','o')");
     marktable::exec("INSERT INTO Marking (Namber, Marking) VALUES (1,'c1')");
     store::MarkStore marks(connection);
     QStringList stored, byNumber;
@@ -246,6 +254,7 @@ TEST_F(MarkStoreGateway, CountsAttachedMarksAndWritesTheGoodsItemBack)
     EXPECT_EQ(marks.attachedCount("17", "5"), std::optional<qint64>(2));
     EXPECT_EQ(marks.attachedCount("17", "6"), std::optional<qint64>(1));
     EXPECT_EQ(marks.attachedCount("17' or '1'='1", "5"), std::optional<qint64>(0));
-    EXPECT_EQ(marktable::rows("select unload, goodid, goodname, goodcode, objectid from Marking where id=1")[0],
+    EXPECT_EQ(
+        marktable::rows("select unload, goodid, goodname, goodcode, objectid from Marking where id=1")[0],
         QVariantList({ "1", "17", "Туфли 'Лето'", "K1", "5" }));
 }

@@ -1,14 +1,10 @@
-#include "printing/A4Sheet.h"
+#include "labelfill/A4Sheet.h"
 
-#include "app/MainWindow.h"
+#include "labelfill/LabelFill.h"
 #include "platform/Error.h"
-#include "printing/LabelFill.h"
 #include "report/Report.h"
 
-namespace printing {
-
-std::vector<A4Record> arr;
-int len = 0;
+namespace labelfill {
 
 bool sameValueName(const QString &a, const QString &b)
 {
@@ -23,8 +19,8 @@ bool sameValueName(const QString &a, const QString &b)
     return true;
 }
 
-void serveA4Label(report::TfrxReport &report, const report::TfrxUserDataSet &dataSet, const QString &VarName,
-    QVariant &Value)
+void serveA4Label(report::TfrxReport &report, const report::TfrxUserDataSet &dataSet,
+    const std::vector<A4Record> &arr, const QString &VarName, QVariant &Value)
 {
     // Outside the sheet's walk no record is current; an old record must not reach a label.
     if (!dataSet.isWalking())
@@ -43,13 +39,6 @@ void serveA4Label(report::TfrxReport &report, const report::TfrxUserDataSet &dat
     textObject(report, QStringLiteral("Memo3")).setText(record[3]);
 }
 
-void frxReport1GetValue(const QString &VarName, QVariant &Value)
-{
-    if (!Form1 || !Form1->frxReport1 || !Form1->frxUserDataSet1)
-        return;
-    serveA4Label(*Form1->frxReport1, *Form1->frxUserDataSet1, VarName, Value);
-}
-
 void showA4Sheet(report::TfrxReport &report, report::TfrxUserDataSet &dataSet, int records)
 {
     dataSet.RangeEnd = report::reCount;
@@ -57,4 +46,4 @@ void showA4Sheet(report::TfrxReport &report, report::TfrxUserDataSet &dataSet, i
     report.ShowReport(true);
 }
 
-} // namespace printing
+} // namespace labelfill

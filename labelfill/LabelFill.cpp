@@ -1,6 +1,5 @@
-#include "printing/LabelFill.h"
+#include "labelfill/LabelFill.h"
 
-#include "common/StringGrid.h"
 #include "platform/Error.h"
 #include "platform/ExecutableFolder.h"
 #include "report/Report.h"
@@ -9,13 +8,7 @@
 #error "QUILLORY_TEMPLATE_PASSWORD_HEX must come from the build"
 #endif
 
-namespace printing {
-
-LabelRow labelRowFromGrid(const common::StringGrid &grid, int j)
-{
-    return LabelRow { grid.cell(0, j), grid.cell(1, j), grid.cell(2, j), grid.cell(3, j), grid.cell(10, j),
-        grid.cell(11, j) };
-}
+namespace labelfill {
 
 QString sizeText(const LabelRow &row, const QString &Label6)
 {
@@ -149,13 +142,14 @@ void prepareAndPrint(report::TfrxReport &report, const QString &printerName)
     report.Print();
 }
 
-void produceLabel(report::TfrxReport &report, const LabelRow &row, const LabelSettings &settings, int index)
+void produceLabel(const ReportPair &pair, const LabelRow &row, const LabelSettings &settings, int index)
 {
     if (settings.F != QLatin1String("7")) {
-        fillLabel(report, row, settings);
-        prepareAndPrint(report, settings.Label4);
+        fillLabel(pair.frxReport1, row, settings);
+        prepareAndPrint(pair.frxReport1, settings.Label4);
         return;
     }
+    std::vector<A4Record> &arr = pair.a4.arr;
     if (index < 0)
         throw platform::Error(QStringLiteral("Неверный номер записи листа А4: %1").arg(index));
     if (size_t(index) >= arr.size())
@@ -163,4 +157,4 @@ void produceLabel(report::TfrxReport &report, const LabelRow &row, const LabelSe
     arr[size_t(index)] = a4Record(row, settings.Label6);
 }
 
-} // namespace printing
+} // namespace labelfill

@@ -1,4 +1,4 @@
-#include "report/RecordingPrintTarget.h"
+#include "RecordingPrintTarget.h"
 
 #include "platform/Error.h"
 

@@ -2,10 +2,10 @@
 #include "SymbolReader.h"
 #include "TempExeFolder.h"
 
-#include "app/MainWindow.h"
+#include "labelfill/A4Sheet.h"
+#include "labelfill/LabelFill.h"
+#include "labelfill/ReportComponents.h"
 #include "platform/Error.h"
-#include "printing/A4Sheet.h"
-#include "printing/LabelFill.h"
 #include "report/Report.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@
 
 namespace {
 
-printing::LabelRow rowNumber(int i)
+labelfill::LabelRow rowNumber(int i)
 {
-    return printing::LabelRow { QString::number(i + 1), QString::fromLatin1(sampleMarkCode(i)),
+    return labelfill::LabelRow { QString::number(i + 1), QString::fromLatin1(sampleMarkCode(i)),
         QStringLiteral("Остатки. Обувь. Женская. Произведен в РФ %1").arg(i), QString::number(36 + i % 10),
         {}, {} };
 }
@@ -26,19 +26,22 @@ const report::TfrxMemoView &memo(const report::TfrxView *view)
     return dynamic_cast<const report::TfrxMemoView &>(*view);
 }
 
+// The report components as the main window places them at start-up.
 class MainWindowReport : public testing::Test {
 protected:
     TempExeFolder folder;
     ServiceDoubles services;
-    std::unique_ptr<TForm1> window;
+    report::TfrxReport frxReport1;
+    report::TfrxUserDataSet frxUserDataSet1 { QStringLiteral("frxUserDataSet1") };
+    labelfill::A4Data a4;
+    const labelfill::ReportPair pair { frxReport1, frxUserDataSet1, a4 };
 
     void SetUp() override
     {
         folder.copyLabelTemplates();
-        window = std::make_unique<TForm1>();
+        labelfill::placeReportComponents(pair);
     }
-    void TearDown() override { printing::arr.clear(); }
-    report::TfrxReport &report() { return *Form1->frxReport1; }
+    report::TfrxReport &report() { return frxReport1; }
 };
 
 TEST_F(MainWindowReport, StartsWithTheDefaultPage)
@@ -60,14 +63,14 @@ TEST_F(MainWindowReport, StartsWithTheDefaultPage)
         EXPECT_EQ(text->rotation, 90);
         EXPECT_TRUE(text->text().isEmpty());
     }
-    EXPECT_EQ(report().ReportOptions.HiddenPassword, printing::templatePassword());
+    EXPECT_EQ(report().ReportOptions.HiddenPassword, labelfill::templatePassword());
     EXPECT_EQ(report().PrintOptions.Printer, QStringLiteral("Default"));
 
     // Without a saved format the fill works on the default page; its symbol is plain, so even
     // the header row prints.
-    printing::fillLabel(report(),
-        printing::LabelRow { QStringLiteral("№"), QStringLiteral("Марка"), {}, {}, {}, {} },
-        printing::LabelSettings { QStringLiteral("-1"), {}, {}, {} });
+    labelfill::fillLabel(report(),
+        labelfill::LabelRow { QStringLiteral("№"), QStringLiteral("Марка"), {}, {}, {}, {} },
+        labelfill::LabelSettings { QStringLiteral("-1"), {}, {}, {} });
     report().PrepareReport(true);
     const report::PreparedPage &prepared = report().preparedPages().front();
     EXPECT_EQ(memo(prepared.findObject(QStringLiteral("Memo3"))).text(), QStringLiteral("№: №"));
@@ -83,17 +86,17 @@ TEST_F(MainWindowReport, StartsWithTheDefaultPage)
 
 TEST_F(MainWindowReport, SheetOf25RecordsReadsBackLabelByLabel)
 {
-    printing::loadTemplate(report(), 7);
-    printing::arr.assign(25, printing::A4Record {});
-    for (printing::len = 0; printing::len < 25; ++printing::len)
-        printing::produceLabel(report(), rowNumber(printing::len),
-            printing::LabelSettings { QStringLiteral("7"), QStringLiteral("PDF"), QStringLiteral("0"), {} },
-            printing::len);
-    printing::showA4Sheet(report(), *Form1->frxUserDataSet1, printing::len);
+    labelfill::loadTemplate(report(), 7);
+    a4.arr.assign(25, labelfill::A4Record {});
+    for (a4.len = 0; a4.len < 25; ++a4.len)
+        labelfill::produceLabel(pair, rowNumber(a4.len),
+            labelfill::LabelSettings { QStringLiteral("7"), QStringLiteral("PDF"), QStringLiteral("0"), {} },
+            a4.len);
+    labelfill::showA4Sheet(report(), frxUserDataSet1, a4.len);
 
     EXPECT_EQ(services.modalShown, 1);
-    EXPECT_EQ(Form1->frxUserDataSet1->RangeEnd, report::reCount);
-    EXPECT_EQ(Form1->frxUserDataSet1->RangeEndCount, 25);
+    EXPECT_EQ(frxUserDataSet1.RangeEnd, report::reCount);
+    EXPECT_EQ(frxUserDataSet1.RangeEndCount, 25);
     const report::PreparedPages &pages = report().preparedPages();
     ASSERT_EQ(pages.size(), 2u);
     int label = 0;
@@ -132,9 +135,9 @@ TEST_F(MainWindowReport, SheetOf25RecordsReadsBackLabelByLabel)
 TEST_F(MainWindowReport, SheetWithoutTemplateShowsNoLabel)
 {
     QDir(folder.path() + QStringLiteral("label")).removeRecursively();
-    printing::loadTemplate(report(), 7);
-    printing::arr.assign(2, printing::a4Record(rowNumber(0), QStringLiteral("0")));
-    printing::showA4Sheet(report(), *Form1->frxUserDataSet1, 2);
+    labelfill::loadTemplate(report(), 7);
+    a4.arr.assign(2, labelfill::a4Record(rowNumber(0), QStringLiteral("0")));
+    labelfill::showA4Sheet(report(), frxUserDataSet1, 2);
     EXPECT_EQ(services.modalShown, 1);
     EXPECT_TRUE(report().preparedPages().empty());
 }
@@ -161,12 +164,13 @@ QByteArray sheetAsking(const QString &name, bool withMemo4 = true)
 struct HandledReport {
     report::TfrxReport report;
     report::TfrxUserDataSet dataSet { QStringLiteral("frxUserDataSet1") };
+    std::vector<labelfill::A4Record> arr;
 
     HandledReport()
     {
         report.addDataSet(&dataSet);
         report.OnGetValue = [this](const QString &name, QVariant &value) {
-            printing::serveA4Label(report, dataSet, name, value);
+            labelfill::serveA4Label(report, dataSet, arr, name, value);
         };
         dataSet.RangeEnd = report::reCount;
     }
@@ -188,7 +192,7 @@ TEST_P(ValueHandlerNames, AnswersOnlyTheExactNamesAndFillsTheLabelOnEveryCall)
 {
     HandledReport sheet;
     report::TfrxReport &report = sheet.report;
-    printing::arr = { printing::A4Record { QStringLiteral("Туфли"), QStringLiteral("Размер: 38"),
+    sheet.arr = { labelfill::A4Record { QStringLiteral("Туфли"), QStringLiteral("Размер: 38"),
         QString::fromLatin1(sampleMarkCode(9)), QStringLiteral("№ этикетки: 5") } };
     report.loadFromXml(sheetAsking(QString::fromUtf8(GetParam().name)));
     sheet.dataSet.RangeEndCount = 1;
@@ -203,7 +207,6 @@ TEST_P(ValueHandlerNames, AnswersOnlyTheExactNamesAndFillsTheLabelOnEveryCall)
     EXPECT_EQ(dynamic_cast<const report::TfrxBarcode2DView &>(*page.findObject(QStringLiteral("Barcode2D1")))
                   .text(),
         QString::fromLatin1(sampleMarkCode(9)));
-    printing::arr.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ValueHandlerNames,
@@ -231,7 +234,7 @@ TEST(ValueHandler, NameComparisonFoldsOnlyLatinLetters)
         { "z", "Z", true },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(printing::sameValueName(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.same)
+        EXPECT_EQ(labelfill::sameValueName(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.same)
             << c.a << " " << c.b;
 }
 
@@ -240,14 +243,13 @@ TEST(ValueHandler, OutsideTheSheetsWalkChangesNothing)
     report::TfrxReport report;
     report::TfrxUserDataSet dataSet(QStringLiteral("frxUserDataSet1"));
     report.loadFromXml(sheetAsking(QStringLiteral("Модель:")));
-    printing::arr = { printing::A4Record { QStringLiteral("M"), QStringLiteral("S"),
-        QStringLiteral("0104601234567893"), QStringLiteral("№ этикетки: 1") } };
+    const std::vector<labelfill::A4Record> arr = { labelfill::A4Record { QStringLiteral("M"),
+        QStringLiteral("S"), QStringLiteral("0104601234567893"), QStringLiteral("№ этикетки: 1") } };
     QVariant value = QStringLiteral("as passed");
-    printing::serveA4Label(report, dataSet, QStringLiteral("Модель:"), value);
+    labelfill::serveA4Label(report, dataSet, arr, QStringLiteral("Модель:"), value);
     EXPECT_EQ(value.toString(), QStringLiteral("as passed"));
     EXPECT_EQ(dynamic_cast<report::TfrxMemoView &>(*report.FindObject(QStringLiteral("Memo3"))).text(),
         QStringLiteral("keep"));
-    printing::arr.clear();
 }
 
 TEST(ValueHandler, MissingObjectOrRecordFailsThePreparation)
@@ -255,7 +257,7 @@ TEST(ValueHandler, MissingObjectOrRecordFailsThePreparation)
     HandledReport sheet;
     report::TfrxReport &report = sheet.report;
     report::TfrxUserDataSet &dataSet = sheet.dataSet;
-    printing::arr = { printing::A4Record { QStringLiteral("M"), QStringLiteral("S"),
+    sheet.arr = { labelfill::A4Record { QStringLiteral("M"), QStringLiteral("S"),
         QString::fromLatin1(sampleMarkCode()), QStringLiteral("№ этикетки: 1") } };
 
     report.loadFromXml(sheetAsking(QStringLiteral("Модель:"), false));
@@ -268,7 +270,6 @@ TEST(ValueHandler, MissingObjectOrRecordFailsThePreparation)
     EXPECT_THROW(report.PrepareReport(true), platform::Error);
     dataSet.RangeEndCount = 1;
     EXPECT_NO_THROW(report.PrepareReport(true));
-    printing::arr.clear();
 }
 
 } // namespace

@@ -1,9 +1,10 @@
-#include "printing/ReportComponents.h"
+#include "labelfill/ReportComponents.h"
 
-#include "printing/LabelFill.h"
+#include "labelfill/A4Sheet.h"
+#include "labelfill/LabelFill.h"
 #include "report/Report.h"
 
-namespace printing {
+namespace labelfill {
 namespace {
 
 // Character heights of the designer's fonts, given in screen pixels (96 per inch).
@@ -38,7 +39,7 @@ void buildDefaultPage(report::TfrxReport &report)
     auto barcode = std::make_unique<report::TfrxBarcode2DView>();
     barcode->setName(QStringLiteral("Barcode2D1"));
     // Pixel size 4 at zoom 0.37 on a 96-per-inch screen; the box takes the symbol.
-    barcode->moduleMm = 4 * 0.37 * 25.4 / 96.0;
+    barcode->moduleMm = report::mmOfDots(4 * 0.37, 96.0);
     barcode->quietZone = 0;
     barcode->gs1 = false;
     barcode->setBounds(QRectF(7.63, 0.68, 17.3, 17.3));
@@ -48,11 +49,14 @@ void buildDefaultPage(report::TfrxReport &report)
     report.pages.push_back(std::move(page));
 }
 
-void placeReportComponents(report::TfrxReport &report, report::TfrxUserDataSet &dataSet)
+void placeReportComponents(const ReportPair &pair)
 {
-    report.addDataSet(&dataSet);
+    report::TfrxReport &report = pair.frxReport1;
+    report.addDataSet(&pair.frxUserDataSet1);
+    report.OnGetValue = [&report, &dataSet = pair.frxUserDataSet1, &a4 = pair.a4](const QString &VarName,
+                            QVariant &Value) { serveA4Label(report, dataSet, a4.arr, VarName, Value); };
     report.ReportOptions.HiddenPassword = templatePassword();
     buildDefaultPage(report);
 }
 
-} // namespace printing
+} // namespace labelfill

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "printing/A4Sheet.h"
+#include "labelfill/A4Sheet.h"
 
 #include <QString>
 
-namespace common {
-class StringGrid;
-}
 namespace report {
 class TfrxReport;
 class TfrxMemoView;
@@ -16,7 +13,7 @@ class TfrxBarcode2DView;
 // Label templates and the label fill: one row of the printing grid put onto the objects
 // of the loaded template. Shared by the printing screen's Print and Priw and by the
 // settings screen's sample.
-namespace printing {
+namespace labelfill {
 
 // The cells of one grid row (MarkGridRow) that a label shows.
 struct LabelRow {
@@ -27,9 +24,6 @@ struct LabelRow {
     QString G; // column 10: goods name
     QString K; // column 11: goods code
 };
-
-// Reads row j of the printing grid.
-LabelRow labelRowFromGrid(const common::StringGrid &grid, int j);
 
 // The printing screen's hidden fields that the fill and Print read, as their texts.
 struct LabelSettings {
@@ -72,7 +66,8 @@ void fillLabel(report::TfrxReport &report, const LabelRow &row, const LabelSetti
 void prepareAndPrint(report::TfrxReport &report, const QString &printerName);
 
 // The guarded part of Print before the grid cell: for F other than "7" the fill and the
-// print on Label4; for "7" record `index` of arr (arr grows to hold it). Throws on failure.
-void produceLabel(report::TfrxReport &report, const LabelRow &row, const LabelSettings &settings, int index);
+// print on Label4; for "7" record `index` of the A4 data (arr grows to hold it). Throws on
+// failure.
+void produceLabel(const ReportPair &pair, const LabelRow &row, const LabelSettings &settings, int index);
 
-} // namespace printing
+} // namespace labelfill

@@ -1,11 +1,10 @@
-#include "settings/SampleLabel.h"
+#include "labelfill/SampleLabel.h"
 
-#include "printing/A4Sheet.h"
-#include "printing/LabelFill.h"
+#include "labelfill/A4Sheet.h"
+#include "labelfill/LabelFill.h"
 #include "report/Report.h"
 
-
-namespace settings {
+namespace labelfill {
 
 const QString PreviewSampleCode = QStringLiteral(
     "0104607018550209215Rb3QXK7mJt2aPL9WzC4hN91EE0692c2FtcGxlIGNyeXB0byB0YWlsIG9mIHRoZSBzZXR0aW5nc"
@@ -34,41 +33,42 @@ int labelsPerSheet(const report::TfrxReport &report)
     return 1;
 }
 
-void prepareSheet(report::TfrxReport &report, report::TfrxUserDataSet &dataSet, const QString &code)
+void prepareSheet(const ReportPair &pair, const QString &code)
 {
+    report::TfrxUserDataSet &dataSet = pair.frxUserDataSet1;
     // The record's number text is "№ этикетки: " + number, so the number is "666 ".
-    const printing::A4Record record = { MenModel, SizeText, code, NumberText };
-    const int labels = labelsPerSheet(report);
-    printing::arr.assign(static_cast<size_t>(labels), record);
+    const A4Record record = { MenModel, SizeText, code, NumberText };
+    const int labels = labelsPerSheet(pair.frxReport1);
+    pair.a4.arr.assign(static_cast<size_t>(labels), record);
     dataSet.RangeEnd = report::reCount;
     dataSet.RangeEndCount = labels;
 }
 
 } // namespace
 
-void prepareSample(
-    report::TfrxReport &report, report::TfrxUserDataSet &dataSet, int formatIndex, const QString &code)
+void prepareSample(const ReportPair &pair, int formatIndex, const QString &code)
 {
-    printing::loadTemplate(report, formatIndex);
+    report::TfrxReport &report = pair.frxReport1;
+    loadTemplate(report, formatIndex);
     // A template that did not load has neither object: nothing empty reaches the preview or
     // the printer, the A4 sheet included.
-    report::TfrxBarcode2DView &barcode = printing::barcodeObject(report, QStringLiteral("Barcode2D1"));
-    report::TfrxMemoView &number = printing::textObject(report, QStringLiteral("Memo3"));
+    report::TfrxBarcode2DView &barcode = barcodeObject(report, QStringLiteral("Barcode2D1"));
+    report::TfrxMemoView &number = textObject(report, QStringLiteral("Memo3"));
     if (formatIndex == A4Format)
-        return prepareSheet(report, dataSet, code);
+        return prepareSheet(pair, code);
 
     if (formatIndex == 3 || formatIndex == 4) {
-        report::TfrxMemoView &model = printing::textObject(report, QStringLiteral("Memo1"));
-        report::TfrxMemoView &size = printing::textObject(report, QStringLiteral("Memo2"));
-        report::TfrxMemoView &identification = printing::textObject(report, QStringLiteral("Memo4"));
+        report::TfrxMemoView &model = textObject(report, QStringLiteral("Memo1"));
+        report::TfrxMemoView &size = textObject(report, QStringLiteral("Memo2"));
+        report::TfrxMemoView &identification = textObject(report, QStringLiteral("Memo4"));
         model.setText(MenModel);
         size.setText(SizeText);
         identification.setText(ZeroCode);
     } else if (formatIndex == 5) {
-        printing::textObject(report, QStringLiteral("Memo1")).setText(WomenModel);
+        textObject(report, QStringLiteral("Memo1")).setText(WomenModel);
     }
     barcode.setText(code);
     number.setText(NumberText);
 }
 
-} // namespace settings
+} // namespace labelfill
