@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "common/PicturePair.h"
+#include "export/ExportScreen.h"
 #include "intake/LoadingScreen.h"
 #include "labelfill/ReportComponents.h"
 #include "platform/GuardedApplication.h"
@@ -89,6 +90,7 @@ void TForm1::buildSidePanel()
 
     connect(m_sidePanel[0], &common::PicturePair::clicked, this, &TForm1::Image2Click);
     connect(m_sidePanel[1], &common::PicturePair::clicked, this, &TForm1::Image4Click);
+    connect(m_sidePanel[3], &common::PicturePair::clicked, this, &TForm1::Image8Click);
     connect(m_sidePanel[4], &common::PicturePair::clicked, this, &TForm1::Image10Click);
     connect(m_sidePanel[5], &common::PicturePair::clicked, this, &TForm1::Image14Click);
 }
@@ -198,6 +200,12 @@ void TForm1::Image2Click()
 void TForm1::Image4Click()
 {
     exchangeScreen<TFrame8>(Frame81, [this] { return new TFrame8(reportPair(), *this); })->open();
+}
+
+// The goods-group tree's data objects stay with the window after the screen has gone.
+void TForm1::Image8Click()
+{
+    exchangeScreen<TFrame11>(Frame111, [] { return new TFrame11(); })->open(*this);
 }
 
 void TForm1::Image10Click()

@@ -62,6 +62,7 @@ public:
     // Screen openers (side panel) and the exit button.
     void Image2Click();
     void Image4Click();
+    void Image8Click();
     void Image10Click();
     void Image14Click();
 

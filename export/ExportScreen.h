@@ -1,5 +1,6 @@
 #pragma once
 
+#include "microinvest/ConnectionTarget.h"
 #include "store/MarkStore.h"
 
 #include <QWidget>
@@ -26,6 +27,10 @@ public:
     explicit TFrame11(QWidget *parent = nullptr);
     ~TFrame11() override;
 
+    // The opener's filling (after the main window has placed the screen). The goods-group
+    // tree's data objects belong to `dataOwner`, the main window.
+    void open(QObject &dataOwner);
+
     // "Выгрузить": checks the choices, then runs the target's operation.
     void Button1Click();
     // The target switch: the fields of "Ввод в оборот" take the object list's place.
@@ -41,6 +46,10 @@ public:
     // when the build fails; the nodes added so far stay.
     bool FillGroupTree(
         const exporting::GroupTreeChoice &choice, exporting::GoodsGroupSource &groups, QObject &dataOwner);
+
+    // The Microinvest connection's four settings, kept by the opener for the exchange.
+    void setMicroinvestFields(const microinvest::ConnectionFields &fields) { m_microinvestFields = fields; }
+    const microinvest::ConnectionFields &microinvestFields() const { return m_microinvestFields; }
 
     Ui::TFrame11 &form() { return *ui; }
     common::StringGrid &grid();
@@ -64,4 +73,5 @@ private:
 
     std::unique_ptr<Ui::TFrame11> ui;
     store::LocalConnection ADOConnection1;
+    microinvest::ConnectionFields m_microinvestFields;
 };

@@ -1,12 +1,20 @@
 #include "app/MainWindow.h"
+#include "common/Base64.h"
 #include "common/PicturePair.h"
+#include "common/StringGrid.h"
+#include "controls/TreeNodes.h"
+#include "controls/XPCheckTreeView.h"
+#include "export/ExportScreen.h"
 #include "intake/LoadingScreen.h"
 #include "platform/ExecutableFolder.h"
 #include "printing/PrintingScreen.h"
 #include "settings/SettingsScreen.h"
 
+#include "ui_Unit11.h"
 #include "ui_Unit9.h"
 
+#include "MarkTable.h"
+#include "MicroinvestFixture.h"
 #include "Mouse.h"
 #include "ServiceDoubles.h"
 #include "TempExeFolder.h"
@@ -29,6 +37,17 @@ int framesIn(const TForm1 &window)
     for (QObject *child : window.clientArea()->children())
         frames += child->inherits("TFrame9") || child->objectName().startsWith("TFrame");
     return frames;
+}
+
+// The tree data objects among the window's own children (the class has no meta object of
+// its own, so they are told apart by their type).
+QList<TTreeViewData *> treeDataOf(const TForm1 &window)
+{
+    QList<TTreeViewData *> data;
+    for (QObject *child : window.children())
+        if (auto *item = dynamic_cast<TTreeViewData *>(child))
+            data << item;
+    return data;
 }
 
 } // namespace
@@ -96,6 +115,51 @@ TEST(MainWindow, EachOpeningBuildsAFreshScreenAndKeepsExactlyOne)
     const QImage shown = window.grab().toImage();
     const QPoint bandSpot = window.Frame91->mapTo(&window, QPoint(window.Frame91->width() - 20, 10));
     EXPECT_EQ(shown.pixelColor(bandSpot), window.palette().color(QPalette::Window));
+}
+
+TEST(MainWindow, UnloadingOpensTheExportScreenWhoseTreeDataStaysWithTheWindow)
+{
+    TempExeFolder folder;
+    ServiceDoubles services;
+    MicroinvestFixture database;
+    database.addGroup(1, "Обувь", "001");
+    database.addGroup(2, "Ботинки", "001001");
+    database.addObject(1, "Магазин 1");
+    const microinvest::ConnectionFields fields = database.fields();
+    folder.writeFile("config.ini",
+        "[settings]\r\nLableFromat2=1\r\nLableFromat4=" + common::EncodeBase64(fields.server).toUtf8()
+            + "\r\nLableFromat7=" + common::EncodeBase64(fields.database).toUtf8() + "\r\n");
+    TForm1 window;
+    window.show();
+    marktable::insertMark(1, "010460123400001021A");
+
+    mouse::clickPicture(picture(window, "Image1"), picture(window, "Image2"));
+    ASSERT_FALSE(window.Frame91.isNull());
+    mouse::clickPicture(picture(window, "Image7"), picture(window, "Image8"));
+    EXPECT_TRUE(window.Frame91.isNull());
+    QPointer<TFrame11> screen = qobject_cast<TFrame11 *>(window.Frame111.data());
+    ASSERT_FALSE(screen.isNull());
+    EXPECT_EQ(screen->parentWidget(), window.clientArea());
+    EXPECT_EQ(screen->geometry(), window.clientArea()->rect());
+    EXPECT_TRUE(services.shown.isEmpty());
+    EXPECT_EQ(screen->form().ComboBox4->count(), 1);
+    EXPECT_EQ(screen->form().Label13->text(), "В обороте 0 из 1");
+    // Opened over the laid-out client area: the tree stands left of the grid.
+    const common::StringGrid *grid = screen->form().StringGrid1;
+    EXPECT_EQ(grid->width(), window.clientArea()->width() - 185);
+    EXPECT_EQ(grid->columnWidth(1), grid->width() - 725);
+    ASSERT_EQ(screen->form().CHGGTV->Items().count(), 2);
+
+    // The data objects belong to the window and stay when the screen goes.
+    mouse::clickPicture(picture(window, "Image3"), picture(window, "Image4"));
+    EXPECT_TRUE(screen.isNull());
+    const QList<TTreeViewData *> data = treeDataOf(window);
+    ASSERT_EQ(data.size(), 2);
+    EXPECT_EQ(data[1]->TGOS, "001001");
+    // Each visit builds afresh.
+    window.Image8Click();
+    ASSERT_FALSE(window.Frame111.isNull());
+    EXPECT_EQ(treeDataOf(window).size(), 4);
 }
 
 TEST(MainWindow, AScreenThatFreesItselfEmptiesItsSlotAtOnce)
