@@ -4,6 +4,7 @@
 #include "common/StringGrid.h"
 #include "export/ExportTargets.h"
 #include "export/GroupTreeBuilder.h"
+#include "export/SigmaWorkbook.h"
 #include "platform/Services.h"
 
 #include "ui_Unit11.h"
@@ -149,13 +150,11 @@ void TFrame11::runSigma()
 {
     try {
         Sigma();
-    } catch (const OperationNotBuilt &) {
-        throw;
     } catch (...) {
-        platform::messages().showMessage(QStringLiteral("Ошибка выгрузки!"));
+        platform::messages().showMessage(exporting::SigmaMessage::Failed);
         return;
     }
-    platform::messages().showMessage(QStringLiteral("Готово!"));
+    platform::messages().showMessage(exporting::SigmaMessage::Done);
 }
 
 void TFrame11::runIntroduction()
@@ -180,7 +179,18 @@ void TFrame11::Microinvest()
 
 void TFrame11::Sigma()
 {
-    throw OperationNotBuilt("Sigma");
+    exporting::GridCellsOf cells(ui->StringGrid1->cells());
+    const exporting::SigmaOutcome outcome
+        = exporting::SigmaWorkbook(cells, ADOConnection1).write(ui->ComboBox2->currentText());
+    if (outcome.end == exporting::SigmaOutcome::End::FlagWriteFailed) {
+        platform::messages().showMessage(exporting::SigmaMessage::FlagWriteFailed);
+        return;
+    }
+    if (outcome.handedOn >= 1) {
+        ui->Label15->setText(QString::number(outcome.handedOn));
+        ui->Label17->setText(
+            QStringLiteral("Выгруженно %1 из %2").arg(outcome.handedOn).arg(cells.rowCount() - 1));
+    }
 }
 
 void TFrame11::Oborot()

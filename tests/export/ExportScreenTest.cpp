@@ -467,7 +467,7 @@ TEST(ExportScreenNotBuilt, TargetsWithoutTheirOperationStopAfterTheChecks)
     TempExeFolder folder;
     ServiceDoubles services;
     store::creatBased();
-    for (const QString &target : { Target::Sigma, Target::Introduction }) {
+    for (const QString &target : { Target::Introduction }) {
         SCOPED_TRACE(target.toStdString());
         TFrame11 frame;
         frame.form().ComboBox1->addItems({ Target::Sigma, Target::Atol, Target::Introduction });
