@@ -193,3 +193,94 @@ TEST_F(ExportOperations, SigmaFailuresShowTheirMessages)
     EXPECT_EQ(ui().Label17->text(), "Label17");
     EXPECT_FALSE(screenConnectionOpen());
 }
+
+TEST_F(ExportOperations, IntroductionWritesTheDocumentsFlagsAndCounter)
+{
+    struct Case {
+        const char *what;
+        std::optional<int> perFile;
+        QMap<QString, QStringList> files;
+    };
+    const Case cases[] = {
+        { "one document", std::nullopt, { { "mark_7701234567.csv", { codeOf(1), codeOf(2), codeOf(4) } } } },
+        { "documents of two marks", 2,
+            { { "mark_7701234567_1.csv", { codeOf(1), codeOf(2) } },
+                { "mark_7701234567_2.csv", { codeOf(4) } } } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        marktable::exec(QStringLiteral("delete from Marking"));
+        ui().ComboBox1->clear();
+        ui().ComboBox2->clear();
+        ui().ComboBox3->clear();
+        open({ { "M" }, { "M" }, { "N" }, { "M" }, { "N", Yes } }, { "M", "N" });
+
+        introduce(QStringLiteral("M"), c.perFile);
+        EXPECT_EQ(services.shown, QStringList({ "message: готово" }));
+        for (auto it = c.files.begin(); it != c.files.end(); ++it)
+            EXPECT_EQ(codesIn(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(QDir(folder.path()).entryList({ "*.csv" }, QDir::Files).size(), c.files.size());
+        EXPECT_EQ(storedColumn("price"), QStringList({ Yes, Yes, No, Yes, Yes }));
+        EXPECT_EQ(gridColumn(MarkGridRow::Price), QStringList({ Yes, Yes, No, Yes, Yes }));
+        EXPECT_EQ(ui().Label12->text(), "4");
+        EXPECT_EQ(ui().Label13->text(), "В обороте 4 из 5");
+        EXPECT_FALSE(screenConnectionOpen());
+        for (const QString &name : QDir(folder.path()).entryList({ "*.csv" }, QDir::Files))
+            QFile::remove(folder.file(name));
+    }
+}
+
+TEST_F(ExportOperations, IntroductionStopsAtAFailingFlagWrite)
+{
+    struct Case {
+        const char *what;
+        bool lockTable;
+        QStringList codes;
+        QStringList stored;
+        QStringList grid;
+    };
+    const Case cases[] = {
+        { "the third mark's write fails", false, { codeOf(1), codeOf(2), codeOf(3) }, { Yes, Yes, No, No },
+            { Yes, Yes, Yes, No } },
+        { "the table locked by another connection", true, { codeOf(1) }, { No, No, No, No },
+            { Yes, No, No, No } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        marktable::exec(QStringLiteral("delete from Marking"));
+        marktable::exec(QStringLiteral("delete from sqlite_sequence"));
+        ui().ComboBox1->clear();
+        ui().ComboBox2->clear();
+        ui().ComboBox3->clear();
+        open({ { "M" }, { "M" }, { "M" }, { "M" } }, { "M" });
+        marktable::exec(
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS refuse_third BEFORE UPDATE OF price ON Marking"
+                           " WHEN NEW.id = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        {
+            std::optional<TableLock> lock;
+            if (c.lockTable)
+                lock.emplace(TableLock::Kind::Write);
+            introduce(All);
+        }
+        EXPECT_EQ(services.shown, QStringList({ "message: Ошибка записи Флага печати!", "message: готово" }));
+        // The failing mark's line ends the file with its line break.
+        EXPECT_EQ(codesIn("mark_7701234567.csv"), c.codes + QStringList({ "" }));
+        EXPECT_EQ(storedColumn("price"), c.stored);
+        EXPECT_EQ(gridColumn(MarkGridRow::Price), c.grid);
+        EXPECT_EQ(counters().mid(0, 2), QStringList({ "0", "В обороте" })) << "the counter is not recounted";
+        EXPECT_FALSE(screenConnectionOpen());
+    }
+}
+
+TEST_F(ExportOperations, ADocumentThatCannotBeCreatedGoesToTheErrorBox)
+{
+    open({ { "M" }, { "M" } }, { "M" });
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("mark_7701234567.csv")));
+    introduce(All);
+    EXPECT_EQ(services.errorsShown.size(), 1);
+    EXPECT_TRUE(services.messagesShown.isEmpty()) << "no \"готово\"";
+    EXPECT_EQ(storedColumn("price"), QStringList({ No, No }));
+    EXPECT_EQ(gridColumn(MarkGridRow::Price), QStringList({ No, No }));
+    EXPECT_EQ(counters().mid(0, 2), QStringList({ "0", "В обороте" }));
+    EXPECT_FALSE(screenConnectionOpen());
+}
