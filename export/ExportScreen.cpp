@@ -4,6 +4,9 @@
 #include "common/StringGrid.h"
 #include "export/ExportTargets.h"
 #include "export/GroupTreeBuilder.h"
+#include "export/IntroductionDocuments.h"
+#include "export/SigmaWorkbook.h"
+#include "export/StorePriceFlags.h"
 #include "platform/Services.h"
 
 #include "ui_Unit11.h"
@@ -149,13 +152,11 @@ void TFrame11::runSigma()
 {
     try {
         Sigma();
-    } catch (const OperationNotBuilt &) {
-        throw;
     } catch (...) {
-        platform::messages().showMessage(QStringLiteral("Ошибка выгрузки!"));
+        platform::messages().showMessage(exporting::SigmaMessage::Failed);
         return;
     }
-    platform::messages().showMessage(QStringLiteral("Готово!"));
+    platform::messages().showMessage(exporting::SigmaMessage::Done);
 }
 
 void TFrame11::runIntroduction()
@@ -172,7 +173,7 @@ void TFrame11::runIntroduction()
     platform::messages().showMessage(QStringLiteral("готово"));
 }
 
-// The operations come with their own code; until then their targets stop after the checks.
+// The operation comes with its own code; until then its target stops after the checks.
 void TFrame11::Microinvest()
 {
     throw OperationNotBuilt("Microinvest");
@@ -180,15 +181,49 @@ void TFrame11::Microinvest()
 
 void TFrame11::Sigma()
 {
-    throw OperationNotBuilt("Sigma");
+    exporting::GridCellsOf cells(ui->StringGrid1->cells());
+    const exporting::SigmaOutcome outcome
+        = exporting::SigmaWorkbook(cells, ADOConnection1).write(ui->ComboBox2->currentText());
+    if (outcome.end == exporting::SigmaOutcome::End::FlagWriteFailed) {
+        platform::messages().showMessage(exporting::SigmaMessage::FlagWriteFailed);
+        return;
+    }
+    if (outcome.handedOn >= 1) {
+        ui->Label15->setText(QString::number(outcome.handedOn));
+        ui->Label17->setText(
+            QStringLiteral("Выгруженно %1 из %2").arg(outcome.handedOn).arg(cells.rowCount() - 1));
+    }
 }
 
 void TFrame11::Oborot()
 {
-    throw OperationNotBuilt("Oborot");
+    writeIntroduction(false);
 }
 
 void TFrame11::OborotN()
 {
-    throw OperationNotBuilt("OborotN");
+    writeIntroduction(true);
+}
+
+void TFrame11::writeIntroduction(bool split)
+{
+    exporting::GridCellsOf cells(ui->StringGrid1->cells());
+    const exporting::IntroductionRequest request { ui->ComboBox2->currentText(), ui->ComboBox3->currentText(),
+        ui->Edit3->text(), ui->Edit4->text() };
+    // The flags' statements end before the connection may close below.
+    const exporting::IntroductionOutcome outcome = [&] {
+        exporting::StorePriceFlags flags(ADOConnection1);
+        exporting::IntroductionDocuments documents(cells, flags);
+        return split ? documents.writeSplit(request) : documents.writeSingle(request);
+    }();
+    if (!outcome.message.isEmpty())
+        platform::messages().showMessage(outcome.message);
+    if (outcome.end == exporting::IntroductionOutcome::End::FlagWriteFailed)
+        ADOConnection1.close();
+    if (outcome.end == exporting::IntroductionOutcome::End::Written) {
+        const int inCirculation = exporting::inCirculationCount(cells);
+        ui->Label12->setText(QString::number(inCirculation));
+        ui->Label13->setText(
+            QStringLiteral("В обороте %1 из %2").arg(inCirculation).arg(cells.rowCount() - 1));
+    }
 }

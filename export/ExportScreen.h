@@ -70,6 +70,8 @@ private:
     void runMicroinvest();
     void runSigma();
     void runIntroduction();
+    // Oborot (one document) or OborotN (split documents).
+    void writeIntroduction(bool split);
 
     std::unique_ptr<Ui::TFrame11> ui;
     store::LocalConnection ADOConnection1;

@@ -286,6 +286,25 @@ bool MarkStore::setIntroduced(const QString &id)
     return runKept(m_introducedFlag, QStringLiteral("Update Marking set price='Да' where id=?"), { id });
 }
 
+bool MarkStore::beginGroup()
+{
+    if (m_database.transaction())
+        return true;
+    m_error = m_database.lastError().text();
+    return false;
+}
+
+bool MarkStore::commitGroup()
+{
+    if (m_database.commit())
+        return true;
+    m_error = m_database.lastError().text();
+    m_database.rollback(); // a commit that failed may leave its transaction open
+    return false;
+}
+
+void MarkStore::rollbackGroup() { m_database.rollback(); }
+
 std::optional<QList<std::pair<QString, QString>>> MarkStore::modelBarcodePairs(
     const std::optional<QString> &model)
 {

@@ -116,6 +116,12 @@ public:
     // "Update Marking set price='Да' where id=?": the mark is in circulation.
     bool setIntroduced(const QString &id);
 
+    // A group of statements made to last together. A failed statement inside the group
+    // leaves the group's earlier writes; a failed commit drops the whole group.
+    bool beginGroup();
+    bool commitGroup();
+    void rollbackGroup();
+
     // Distinct model and barcode pairs of every row, or of the rows of one model
     // (model std::nullopt: all models).
     std::optional<QList<std::pair<QString, QString>>> modelBarcodePairs(const std::optional<QString> &model);

@@ -3,10 +3,9 @@
 #include "common/MarkGrid.h"
 #include "common/StringGrid.h"
 #include "export/IntroductionDocuments.h"
+#include "export/StorePriceFlags.h"
 #include "platform/ExecutableFolder.h"
 #include "store/MarkStore.h"
-
-#include "PriceFlagsOnFile.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -88,7 +87,10 @@ void writeDocuments(benchmark::State &state, const QString &perFile)
         state.PauseTiming();
         marks.reset();
         state.ResumeTiming();
-        PriceFlagsOnFile flags;
+        // The screen's path: the flags through the store on an open local connection.
+        store::LocalConnection connection(QStringLiteral("bench-introduction"));
+        connection.openOrThrow();
+        exporting::StorePriceFlags flags(connection);
         exporting::IntroductionDocuments documents(cells, flags);
         const auto outcome
             = perFile.isEmpty() ? documents.writeSingle(request) : documents.writeSplit(request);

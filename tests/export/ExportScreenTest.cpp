@@ -462,21 +462,18 @@ TEST_F(ExportScreen, SigmaErrorsAreShownOthersGoToTheErrorBox)
     EXPECT_EQ(screen.ran, QStringList({ "Sigma", "Microinvest" }));
 }
 
-TEST(ExportScreenNotBuilt, TargetsWithoutTheirOperationStopAfterTheChecks)
+TEST(ExportScreenNotBuilt, MicroinvestWithoutItsOperationStopsAfterTheChecks)
 {
     TempExeFolder folder;
     ServiceDoubles services;
-    store::creatBased();
-    for (const QString &target : { Target::Sigma, Target::Introduction }) {
-        SCOPED_TRACE(target.toStdString());
-        TFrame11 frame;
-        frame.form().ComboBox1->addItems({ Target::Sigma, Target::Atol, Target::Introduction });
-        frame.form().ComboBox1->setCurrentText(target);
-        frame.form().ComboBox2->addItem(QStringLiteral("Все"));
-        frame.form().ComboBox2->setCurrentIndex(0);
-        services.clear();
-        frame.Button1Click();
-        EXPECT_TRUE(services.shown.isEmpty()) << services.shown.join(" | ").toStdString();
-        EXPECT_FALSE(screenConnectionOpen());
-    }
+    TFrame11 frame;
+    frame.form().ComboBox1->addItems(
+        { Target::Microinvest, Target::Sigma, Target::Atol, Target::Introduction });
+    frame.form().ComboBox1->setCurrentText(Target::Microinvest);
+    frame.form().ComboBox2->addItem(QStringLiteral("Все"));
+    frame.form().ComboBox2->setCurrentIndex(0);
+    services.clear();
+    frame.Button1Click();
+    EXPECT_TRUE(services.shown.isEmpty()) << services.shown.join(" | ").toStdString();
+    EXPECT_FALSE(screenConnectionOpen());
 }

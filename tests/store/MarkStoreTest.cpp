@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -257,4 +258,52 @@ TEST_F(MarkStoreGateway, CountsAttachedMarksAndWritesTheGoodsItemBack)
     EXPECT_EQ(
         marktable::rows("select unload, goodid, goodname, goodcode, objectid from Marking where id=1")[0],
         QVariantList({ "1", "17", "Туфли 'Лето'", "K1", "5" }));
+}
+
+TEST_F(MarkStoreGateway, AGroupLastsWhenCommittedAndNotWhenRolledBack)
+{
+    insertModels({ { "A", "1" }, { "A", "2" }, { "A", "3" } });
+    store::MarkStore marks(connection);
+    ASSERT_TRUE(marks.beginGroup());
+    EXPECT_TRUE(marks.setIntroduced("1"));
+    marks.rollbackGroup();
+    EXPECT_EQ(column("price"), QStringList({ "Нет", "Нет", "Нет" }));
+
+    ASSERT_TRUE(marks.beginGroup());
+    EXPECT_TRUE(marks.setIntroduced("1"));
+    EXPECT_TRUE(marks.setIntroduced("3"));
+    EXPECT_EQ(column("price"), QStringList({ "Нет", "Нет", "Нет" })) << "not visible before the commit";
+    EXPECT_TRUE(marks.commitGroup());
+    EXPECT_EQ(column("price"), QStringList({ "Да", "Нет", "Да" }));
+}
+
+TEST_F(MarkStoreGateway, AFailedCommitDropsTheGroupAndTheNextOneWorks)
+{
+    insertModels({ { "A", "1" }, { "A", "2" } });
+    // Without the write-ahead log a reader keeps a writer from committing.
+    connection.close();
+    marktable::exec("PRAGMA journal_mode=DELETE");
+    connection.openOrThrow();
+    store::MarkStore marks(connection);
+    ASSERT_TRUE(marks.beginGroup());
+    EXPECT_TRUE(marks.setIntroduced("1"));
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "gateway-reader");
+        reader.setDatabaseName(store::databasePath());
+        ASSERT_TRUE(reader.open());
+        QSqlQuery read(reader);
+        ASSERT_TRUE(read.exec("BEGIN") && read.exec("SELECT count(*) FROM Marking") && read.next());
+        EXPECT_FALSE(marks.commitGroup());
+        EXPECT_FALSE(marks.lastError().isEmpty());
+        read.exec("ROLLBACK");
+        read = QSqlQuery();
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase("gateway-reader");
+    EXPECT_EQ(column("price"), QStringList({ "Нет", "Нет" }));
+
+    ASSERT_TRUE(marks.beginGroup());
+    EXPECT_TRUE(marks.setIntroduced("2"));
+    EXPECT_TRUE(marks.commitGroup());
+    EXPECT_EQ(column("price"), QStringList({ "Нет", "Да" }));
 }
