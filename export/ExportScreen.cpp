@@ -4,6 +4,8 @@
 #include "common/StringGrid.h"
 #include "export/ExportTargets.h"
 #include "export/GroupTreeBuilder.h"
+#include "export/MicroinvestExchange.h"
+#include "microinvest/MicroinvestDatabase.h"
 #include "platform/Services.h"
 
 #include "ui_Unit11.h"
@@ -32,6 +34,19 @@ public:
     using std::logic_error::logic_error;
 };
 
+// The ids of the checked groups (partially checked ones add nothing), each node before its
+// children.
+QList<int> checkedGroupIds(const TTreeNodes &nodes)
+{
+    QList<int> ids;
+    for (int i = 0; i < nodes.count(); ++i) {
+        const TTreeNode *node = nodes.node(i);
+        if (node->stateIndex() == STATE_CHECKED && node->treeData())
+            ids << node->treeData()->TGOI;
+    }
+    return ids;
+}
+
 } // namespace
 
 TFrame11::TFrame11(QWidget *parent)
@@ -49,6 +64,11 @@ TFrame11::TFrame11(QWidget *parent)
 }
 
 TFrame11::~TFrame11() = default;
+
+void TFrame11::setMicroinvestFields(const microinvest::ConnectionFields &fields)
+{
+    m_microinvestFields = fields;
+}
 
 common::StringGrid &TFrame11::grid()
 {
@@ -172,11 +192,27 @@ void TFrame11::runIntroduction()
     platform::messages().showMessage(QStringLiteral("готово"));
 }
 
-// The operations come with their own code; until then their targets stop after the checks.
 void TFrame11::Microinvest()
 {
-    throw OperationNotBuilt("Microinvest");
+    exporting::GridCellsOf cells(grid().cells());
+    microinvest::MicroinvestDatabase gateway(m_microinvestFields);
+    exporting::MicroinvestExchange exchange(cells, gateway, ADOConnection1);
+    const exporting::AttachOutcome attached = exchange.attachMarks(
+        { ui->ComboBox4->currentText(), ui->ComboBox2->currentText(), checkedGroupIds(ui->CHGGTV->Items()) });
+    if (!attached.message.isEmpty())
+        platform::messages().showMessage(attached.message);
+    if (!attached.writeBackFollows)
+        return;
+    const exporting::WriteBackOutcome written = exchange.writeBack();
+    if (!written.message.isEmpty())
+        platform::messages().showMessage(written.message);
+    if (written.handedOn > 0) {
+        ui->Label15->setText(QString::number(written.handedOn));
+        ui->Label17->setText(exporting::handedOnCounterText(written.handedOn, grid().rowCount() - 1));
+    }
 }
+
+// The operations come with their own code; until then their targets stop after the checks.
 
 void TFrame11::Sigma()
 {

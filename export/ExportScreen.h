@@ -1,5 +1,6 @@
 #pragma once
 
+#include "microinvest/ConnectionTarget.h"
 #include "store/MarkStore.h"
 
 #include <QWidget>
@@ -42,6 +43,9 @@ public:
     bool FillGroupTree(
         const exporting::GroupTreeChoice &choice, exporting::GoodsGroupSource &groups, QObject &dataOwner);
 
+    // The four settings fields the Microinvest exchange connects with (set by the opener).
+    void setMicroinvestFields(const microinvest::ConnectionFields &fields);
+
     Ui::TFrame11 &form() { return *ui; }
     common::StringGrid &grid();
 
@@ -64,4 +68,5 @@ private:
 
     std::unique_ptr<Ui::TFrame11> ui;
     store::LocalConnection ADOConnection1;
+    microinvest::ConnectionFields m_microinvestFields;
 };
