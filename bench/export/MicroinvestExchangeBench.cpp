@@ -2,6 +2,7 @@
 // through the ODBC data source on the SQLite driver: the goods query, the count per record,
 // 10 000 inserts into EGAISExcise, then the write-back of the 10 000 rows into a real
 // Marking.mdb. Budget: under 3 s.
+// BM_AttachedCounts measures the counts alone.
 #include "common/MarkGrid.h"
 #include "common/StringGrid.h"
 #include "export/MicroinvestExchange.h"
@@ -11,6 +12,7 @@
 
 #include "MicroinvestFixture.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -123,6 +125,9 @@ void BM_MicroinvestExchange(benchmark::State &state)
     Exchange exchange;
     exporting::GridCellsOf cells(exchange.grid());
     const exporting::MicroinvestRequest request { QStringLiteral("Магазин"), QStringLiteral("Все"), { 1 } };
+    // The two halves, for telling where the time goes.
+    double attachMs = 0;
+    double writeBackMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         exchange.reset();
@@ -130,15 +135,41 @@ void BM_MicroinvestExchange(benchmark::State &state)
         microinvest::MicroinvestDatabase gateway(exchange.fields());
         store::LocalConnection local(QStringLiteral("bench-exchange"));
         exporting::MicroinvestExchange run(cells, gateway, local);
+        QElapsedTimer clock;
+        clock.start();
         const exporting::AttachOutcome attached = run.attachMarks(request);
+        attachMs += clock.restart();
         const exporting::WriteBackOutcome written = run.writeBack();
+        writeBackMs += clock.elapsed();
         if (!attached.message.isEmpty() || attached.attached != Marks || written.handedOn != Marks) {
             state.SkipWithError("not every mark was attached and written back");
             break;
         }
     }
     state.SetItemsProcessed(state.iterations() * Marks);
+    state.counters["attach_ms"] = benchmark::Counter(attachMs, benchmark::Counter::kAvgIterations);
+    state.counters["writeback_ms"] = benchmark::Counter(writeBackMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MicroinvestExchange)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The share of the counts alone: one count of attached marks per goods record, each a scan
+// of Marking, which has no index on the goods columns.
+void BM_AttachedCounts(benchmark::State &state)
+{
+    Exchange exchange;
+    store::LocalConnection local(QStringLiteral("bench-counts"));
+    local.openOrThrow();
+    store::MarkStore marks(local);
+    for (auto _ : state) {
+        for (int i = 1; i <= GoodsRecords; ++i) {
+            if (!marks.attachedCount(QString::number(1000 + i), QStringLiteral("1"))) {
+                state.SkipWithError("a count failed");
+                break;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * GoodsRecords);
+}
+BENCHMARK(BM_AttachedCounts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

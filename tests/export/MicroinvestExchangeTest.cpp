@@ -18,10 +18,12 @@
 #include <QFile>
 #include <QLocale>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 using common::MarkGridRow;
 
@@ -75,19 +77,31 @@ protected:
     // Stores the marks (running numbers from 1) and reads the grid as the opener does.
     void load(const QList<Mark> &marks)
     {
-        for (int i = 0; i < marks.size(); ++i) {
-            const Mark &mark = marks[i];
-            marktable::insertMark(i + 1, mark.code, mark.model, "0", mark.handedOn ? "1" : "0");
-            marktable::exec("update Marking set goodid=?, goodname=?, goodcode=?, objectid=? where Namber=?",
-                { mark.goods[0], mark.goods[1], mark.goods[2], mark.goods[3], i + 1 });
-        }
-        store::LocalConnection connection(QStringLiteral("exchange-test-grid"));
+        store::LocalConnection connection(QStringLiteral("exchange-test-marks"));
         connection.openOrThrow();
-        store::MarkStore store(connection);
+        QSqlDatabase db = connection.database();
+        db.transaction();
+        {
+            QSqlQuery insert(db);
+            insert.prepare("INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print, unload,"
+                           " goodid, goodname, goodcode, objectid) VALUES (?, ?, ?, '-', 'Нет', '', '0', ?, "
+                           "?, ?, ?, ?)");
+            for (int i = 0; i < marks.size(); ++i) {
+                const Mark &mark = marks[i];
+                for (const QVariant &value :
+                    QVariantList { i + 1, mark.code, mark.model, mark.handedOn ? "1" : "0", mark.goods[0],
+                        mark.goods[1], mark.goods[2], mark.goods[3] })
+                    insert.addBindValue(value);
+                if (!insert.exec())
+                    throw std::runtime_error(insert.lastError().text().toStdString());
+            }
+        }
+        db.commit();
         std::vector<QStringList> rows;
-        store.readMarks(store::MarkOrder::AsStored, [&](const store::MarkRecord &record) {
-            rows.push_back(MarkGridRow::fromRecord(record, MarkGridRow::Variant::Export));
-        });
+        store::MarkStore(connection)
+            .readMarks(store::MarkOrder::AsStored, [&](const store::MarkRecord &record) {
+                rows.push_back(MarkGridRow::fromRecord(record, MarkGridRow::Variant::Export));
+            });
         screen.grid().cells().appendRows(std::move(rows));
     }
     // n marks "code<i>" of the model M, none handed on.
