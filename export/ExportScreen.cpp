@@ -213,7 +213,6 @@ void TFrame11::Microinvest()
 }
 
 // The operations come with their own code; until then their targets stop after the checks.
-
 void TFrame11::Sigma()
 {
     throw OperationNotBuilt("Sigma");
