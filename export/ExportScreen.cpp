@@ -7,6 +7,9 @@
 #include "export/IntroductionDocuments.h"
 #include "export/SigmaWorkbook.h"
 #include "export/StorePriceFlags.h"
+#include "export/MicroinvestExchange.h"
+#include "microinvest/MicroinvestDatabase.h"
+#include "platform/Error.h"
 #include "platform/Services.h"
 
 #include "ui_Unit11.h"
@@ -29,11 +32,18 @@ const QString FillInAllFields = QStringLiteral("Заполните все пол
 constexpr int ObjectListLeft = 224;
 constexpr int ObjectListLeftBesideIntroduction = 590;
 
-// An operation whose code has not landed yet: its target does nothing beyond the checks.
-class OperationNotBuilt : public std::logic_error {
-public:
-    using std::logic_error::logic_error;
-};
+// The ids of the checked groups (partially checked ones add nothing), each node before its
+// children.
+QList<int> checkedGroupIds(const TTreeNodes &nodes)
+{
+    QList<int> ids;
+    for (int i = 0; i < nodes.count(); ++i) {
+        const TTreeNode *node = nodes.node(i);
+        if (node->stateIndex() == STATE_CHECKED && node->treeData())
+            ids << node->treeData()->TGOI;
+    }
+    return ids;
+}
 
 } // namespace
 
@@ -46,7 +56,7 @@ TFrame11::TFrame11(QWidget *parent)
 
     connect(ui->Button1, &QPushButton::clicked, this, &TFrame11::Button1Click);
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, &TFrame11::ComboBox1Change);
-    // Like the original boxes' click handlers, these run on every change of state.
+    // A check box's click handler runs on every change of state, also one made by code.
     connect(ui->CheckBox2, &QCheckBox::toggled, this, &TFrame11::CheckBox2Click);
     connect(ui->CheckBox3, &QCheckBox::toggled, this, &TFrame11::CheckBox3Click);
 }
@@ -128,17 +138,14 @@ void TFrame11::Button1Click()
     if (!choicesMade())
         return;
     const QString target = ui->ComboBox1->currentText();
-    try {
-        if (target == Target::Microinvest)
-            runMicroinvest();
-        else if (target == Target::Sigma)
-            runSigma();
-        else if (target == Target::Atol)
-            platform::messages().showMessage(QStringLiteral("В разработке"));
-        else if (target == Target::Introduction)
-            runIntroduction();
-    } catch (const OperationNotBuilt &) {
-    }
+    if (target == Target::Microinvest)
+        runMicroinvest();
+    else if (target == Target::Sigma)
+        runSigma();
+    else if (target == Target::Atol)
+        platform::messages().showMessage(QStringLiteral("В разработке"));
+    else if (target == Target::Introduction)
+        runIntroduction();
 }
 
 void TFrame11::runMicroinvest()
@@ -152,7 +159,8 @@ void TFrame11::runSigma()
 {
     try {
         Sigma();
-    } catch (...) {
+    } catch (const std::exception &error) {
+        platform::logFailure("Sigma workbook", error);
         platform::messages().showMessage(exporting::SigmaMessage::Failed);
         return;
     }
@@ -173,10 +181,24 @@ void TFrame11::runIntroduction()
     platform::messages().showMessage(QStringLiteral("готово"));
 }
 
-// The operation comes with its own code; until then its target stops after the checks.
 void TFrame11::Microinvest()
 {
-    throw OperationNotBuilt("Microinvest");
+    exporting::GridCellsOf cells(grid().cells());
+    microinvest::MicroinvestDatabase gateway(m_microinvestFields);
+    exporting::MicroinvestExchange exchange(cells, gateway, ADOConnection1);
+    const exporting::AttachOutcome attached = exchange.attachMarks(
+        { ui->ComboBox4->currentText(), ui->ComboBox2->currentText(), checkedGroupIds(ui->CHGGTV->Items()) });
+    if (!attached.message.isEmpty())
+        platform::messages().showMessage(attached.message);
+    if (!attached.writeBackFollows)
+        return;
+    const exporting::WriteBackOutcome written = exchange.writeBack();
+    if (!written.message.isEmpty())
+        platform::messages().showMessage(written.message);
+    if (written.handedOn > 0) {
+        ui->Label15->setText(QString::number(written.handedOn));
+        ui->Label17->setText(exporting::handedOnCounterText(written.handedOn, grid().rowCount() - 1));
+    }
 }
 
 void TFrame11::Sigma()

@@ -88,6 +88,7 @@ bool MicroinvestDatabase::fail(const QString &error)
 
 bool MicroinvestDatabase::connect()
 {
+    m_insertExcise.reset();
     QSqlDatabase db = database();
     db.close();
     if (m_fields) {
@@ -107,6 +108,7 @@ bool MicroinvestDatabase::connect()
 
 void MicroinvestDatabase::disconnect()
 {
+    m_insertExcise.reset();
     QSqlDatabase db = database();
     if (db.isValid())
         db.close();
@@ -152,8 +154,19 @@ bool MicroinvestDatabase::clearExcise()
 bool MicroinvestDatabase::insertExcise(
     const QString &goodsId, const QString &objectId, const QString &markCode)
 {
-    QSqlQuery query(database());
-    return run(query, text(Statement::InsertExcise), { goodsId, objectId, markCode });
+    if (!m_insertExcise) {
+        auto query = std::make_unique<QSqlQuery>(database());
+        if (!run(*query, text(Statement::InsertExcise), { goodsId, objectId, markCode }))
+            return false;
+        m_insertExcise = std::move(query);
+        return true;
+    }
+    m_insertExcise->bindValue(0, goodsId);
+    m_insertExcise->bindValue(1, objectId);
+    m_insertExcise->bindValue(2, markCode);
+    if (!m_insertExcise->exec())
+        return fail(m_insertExcise->lastError().text());
+    return true;
 }
 
 bool MicroinvestDatabase::countGroups(int &count)

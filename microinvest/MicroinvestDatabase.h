@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QSqlDriver;
@@ -64,7 +65,8 @@ public:
     bool excisePresent();
     bool createExcise();
     bool clearExcise();
-    // Attaches one mark code to a goods item at an object (Status 0).
+    // Attaches one mark code to a goods item at an object (Status 0). The statement is
+    // prepared once per connection: an exchange sends one per mark.
     bool insertExcise(const QString &goodsId, const QString &objectId, const QString &markCode);
 
     // The number of goods groups; false also when it does not read as a whole number.
@@ -92,6 +94,7 @@ private:
     Dialect m_dialect = Dialect::Sqlite;
     QString m_connectionName;
     QString m_error;
+    std::unique_ptr<QSqlQuery> m_insertExcise;
 };
 
 } // namespace microinvest

@@ -462,18 +462,3 @@ TEST_F(ExportScreen, SigmaErrorsAreShownOthersGoToTheErrorBox)
     EXPECT_EQ(screen.ran, QStringList({ "Sigma", "Microinvest" }));
 }
 
-TEST(ExportScreenNotBuilt, MicroinvestWithoutItsOperationStopsAfterTheChecks)
-{
-    TempExeFolder folder;
-    ServiceDoubles services;
-    TFrame11 frame;
-    frame.form().ComboBox1->addItems(
-        { Target::Microinvest, Target::Sigma, Target::Atol, Target::Introduction });
-    frame.form().ComboBox1->setCurrentText(Target::Microinvest);
-    frame.form().ComboBox2->addItem(QStringLiteral("Все"));
-    frame.form().ComboBox2->setCurrentIndex(0);
-    services.clear();
-    frame.Button1Click();
-    EXPECT_TRUE(services.shown.isEmpty()) << services.shown.join(" | ").toStdString();
-    EXPECT_FALSE(screenConnectionOpen());
-}

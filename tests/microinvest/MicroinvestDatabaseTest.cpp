@@ -116,6 +116,27 @@ TEST_F(OdbcGateway, InsertsMarksWithEveryValueBoundAndEmptiesTheTable)
     EXPECT_TRUE(database.hasTable(QStringLiteral("EGAISExcise")));
 }
 
+TEST_F(OdbcGateway, KeepsInsertingAfterAFailedInsertAndAfterReconnecting)
+{
+    auto gateway = connected();
+    ASSERT_TRUE(gateway->createExcise());
+    database.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON EGAISExcise WHEN new.Excise = 'bad' "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_TRUE(gateway->insertExcise(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("a")));
+    EXPECT_FALSE(gateway->insertExcise(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("bad")));
+    EXPECT_FALSE(gateway->lastError().isEmpty());
+    EXPECT_TRUE(gateway->insertExcise(QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("b")));
+    gateway->disconnect();
+    EXPECT_FALSE(gateway->insertExcise(QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("c")));
+    ASSERT_TRUE(gateway->connect());
+    EXPECT_TRUE(gateway->insertExcise(QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("d")));
+    const QList<QVariantList> rows
+        = database.rows(QStringLiteral("SELECT GoodID, Excise FROM EGAISExcise ORDER BY ID"));
+    EXPECT_EQ(rows,
+        (QList<QVariantList> {
+            { 1, QStringLiteral("a") }, { 3, QStringLiteral("b") }, { 5, QStringLiteral("d") } }));
+}
+
 TEST_F(OdbcGateway, CountsTheGroups)
 {
     for (const auto &[total, topLevel] : { std::pair { 0, 1 }, { 5000, 40 }, { 5001, 40 } }) {

@@ -1,0 +1,184 @@
+#include "export/MicroinvestExchange.h"
+
+#include "common/MarkGrid.h"
+#include "microinvest/MicroinvestDatabase.h"
+#include "store/MarkStore.h"
+
+#include <QLocale>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace exporting {
+namespace {
+
+using common::MarkGridRow;
+namespace YesNoText = common::YesNoText;
+
+const QString AllModels = QStringLiteral("Все");
+const QString QueryFailed = QStringLiteral("Ошибка запроса груп товаров из Microinvest!");
+const QString InsertFailed = QStringLiteral("Ошибка записи!");
+const QString FlagWriteFailed = QStringLiteral("Ошибка записи Флага печати!");
+
+// Counts the rows written back, and how many of them a commit has made lasting.
+class WrittenRows {
+public:
+    explicit WrittenRows(int rowsPerCommit) : m_rowsPerCommit(rowsPerCommit) { }
+    void rowDone(bool committedNow)
+    {
+        ++m_counted;
+        if (committedNow && m_counted % m_rowsPerCommit == 0)
+            m_committed = m_counted;
+    }
+    void allCommitted() { m_committed = m_counted; }
+    // A commit that failed lost its batch: those rows are not counted.
+    void batchLost() { m_counted = m_committed; }
+    int counted() const { return m_counted; }
+
+private:
+    int m_rowsPerCommit;
+    int m_counted = 0;
+    int m_committed = 0;
+};
+
+} // namespace
+
+QString handedOnCounterText(int handedOn, int dataRows)
+{
+    return QStringLiteral("Выгруженно ") + QString::number(handedOn) + QStringLiteral(" из ")
+        + QString::number(dataRows);
+}
+
+std::optional<qint64> wholeStock(const QString &qtty)
+{
+    // The driver gives the number in its own notation, never in the system's locale.
+    QLocale driverNotation = QLocale::c();
+    driverNotation.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = driverNotation.toDouble(qtty.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    constexpr double Largest = static_cast<double>(std::numeric_limits<qint32>::max());
+    return static_cast<qint64>(std::trunc(std::clamp(value, -Largest, Largest)));
+}
+
+MicroinvestExchange::MicroinvestExchange(
+    ExportGridCells &grid, microinvest::MicroinvestDatabase &microinvest, store::LocalConnection &local)
+    : m_grid(grid), m_microinvest(microinvest), m_local(local)
+{
+}
+
+bool MicroinvestExchange::isCandidate(int row) const
+{
+    return m_grid.cell(MarkGridRow::Unload, row) == YesNoText::No
+        && (m_model == AllModels || m_grid.cell(MarkGridRow::Model, row) == m_model);
+}
+
+AttachOutcome MicroinvestExchange::attachMarks(const MicroinvestRequest &request)
+{
+    m_model = request.model;
+    m_firstCandidate = 1;
+    AttachOutcome outcome;
+    const auto disconnect = qScopeGuard([this] { m_microinvest.disconnect(); });
+
+    QList<microinvest::GoodsRecord> records;
+    if (!m_microinvest.connect()
+        || !m_microinvest.goodsInStock(request.objectName, request.groupIds, records)) {
+        outcome.message = QueryFailed;
+        return outcome;
+    }
+    if (!m_local.open()) {
+        outcome.message = QueryFailed;
+        return outcome;
+    }
+    const auto closeLocal = qScopeGuard([this] { m_local.close(); });
+    store::MarkStore marks(m_local);
+    for (const microinvest::GoodsRecord &record : records) {
+        switch (dealOut(record, marks, outcome)) {
+        case Dealt::Done:
+            continue;
+        case Dealt::CountFailed:
+        case Dealt::NoNumber:
+            outcome.message = QueryFailed;
+            return outcome;
+        case Dealt::InsertFailed:
+            outcome.message = InsertFailed;
+            outcome.writeBackFollows = false;
+            return outcome;
+        }
+    }
+    return outcome;
+}
+
+MicroinvestExchange::Dealt MicroinvestExchange::dealOut(
+    const microinvest::GoodsRecord &record, store::MarkStore &marks, AttachOutcome &outcome)
+{
+    // Marking as stored before the run: marks attached earlier in this run are not in it.
+    const std::optional<qint64> stored = marks.attachedCount(record.id, record.objectId);
+    if (!stored)
+        return Dealt::CountFailed;
+    const std::optional<qint64> stock = wholeStock(record.qtty);
+    if (!stock)
+        return Dealt::NoNumber;
+    qint64 left = std::max<qint64>(0, *stock - *stored);
+
+    const int rows = m_grid.rowCount();
+    for (;;) {
+        while (m_firstCandidate < rows && !isCandidate(m_firstCandidate))
+            ++m_firstCandidate;
+        if (m_firstCandidate >= rows || left == 0)
+            return Dealt::Done;
+        const int row = m_firstCandidate;
+        m_grid.setCell(MarkGridRow::GoodId, row, record.id);
+        m_grid.setCell(MarkGridRow::GoodName, row, record.name2);
+        m_grid.setCell(MarkGridRow::GoodCode, row, record.code);
+        m_grid.setCell(MarkGridRow::ObjectId, row, record.objectId);
+        --left;
+        if (!m_microinvest.insertExcise(record.id, record.objectId, m_grid.cell(MarkGridRow::Marking, row)))
+            return Dealt::InsertFailed;
+        m_grid.setCell(MarkGridRow::Unload, row, YesNoText::Yes);
+        ++outcome.attached;
+    }
+}
+
+WriteBackOutcome MicroinvestExchange::writeBack()
+{
+    WriteBackOutcome outcome;
+    m_local.openOrThrow();
+    const auto closeLocal = qScopeGuard([this] { m_local.close(); });
+    WrittenRows written(RowsPerCommit);
+    {
+        store::MarkStore marks(m_local);
+        store::CommitBatch batch(m_local.database(), RowsPerCommit);
+        for (int row = 1; row < m_grid.rowCount(); ++row) {
+            if (m_grid.cell(MarkGridRow::Unload, row) != YesNoText::Yes)
+                continue;
+            const bool updated = marks.writeBack(m_grid.cell(MarkGridRow::Id, row),
+                m_grid.cell(MarkGridRow::GoodId, row), m_grid.cell(MarkGridRow::GoodName, row),
+                m_grid.cell(MarkGridRow::GoodCode, row), m_grid.cell(MarkGridRow::ObjectId, row));
+            if (!updated) {
+                outcome.message = FlagWriteFailed;
+                break;
+            }
+            const bool committed = batch.rowDone();
+            written.rowDone(committed);
+            if (!committed) {
+                written.batchLost();
+                outcome.message = FlagWriteFailed;
+                break;
+            }
+        }
+        if (batch.finish()) {
+            written.allCommitted();
+        } else {
+            written.batchLost();
+            outcome.message = FlagWriteFailed;
+        }
+    }
+    outcome.handedOn = written.counted();
+    return outcome;
+}
+
+} // namespace exporting

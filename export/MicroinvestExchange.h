@@ -1,0 +1,91 @@
+#pragma once
+
+#include "export/ExportGridCells.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace microinvest {
+class MicroinvestDatabase;
+struct GoodsRecord;
+} // namespace microinvest
+namespace store {
+class LocalConnection;
+class MarkStore;
+} // namespace store
+
+namespace exporting {
+
+// What the operator chose for the exchange.
+struct MicroinvestRequest {
+    QString objectName; // every object of this name
+    QString model; // "Все" for every model
+    QList<int> groupIds; // the checked goods groups, in tree order
+};
+
+// How dealing the marks out ended.
+struct AttachOutcome {
+    // Shown to the operator; empty when all went through.
+    QString message;
+    // False after a failed insert: Marking is then left as it was.
+    bool writeBackFollows = true;
+    // Marks inserted into EGAISExcise.
+    int attached = 0;
+};
+
+// How the write-back ended.
+struct WriteBackOutcome {
+    QString message;
+    // Rows written back and counted; the counter stays as it was while this is 0.
+    int handedOn = 0;
+};
+
+// The counter text after a run.
+QString handedOnCounterText(int handedOn, int dataRows);
+
+// Whole marks a stock quantity (the driver's text of a number) can take; nullopt when the
+// text is no number. The fraction is dropped: 2.9 takes 2.
+std::optional<qint64> wholeStock(const QString &qtty);
+
+// Attaches the grid's marks that are not handed on yet to the goods the object has in stock,
+// each attached mark inserted into EGAISExcise at once, then writes every handed-on row of
+// the grid back to Marking.
+//
+//   MicroinvestExchange exchange(cells, gateway, localConnection);
+//   AttachOutcome attached = exchange.attachMarks(request);   // show attached.message
+//   if (attached.writeBackFollows) exchange.writeBack();       // show its message, counter
+class MicroinvestExchange {
+public:
+    MicroinvestExchange(
+        ExportGridCells &grid, microinvest::MicroinvestDatabase &microinvest, store::LocalConnection &local);
+
+    // Marks are dealt out in grid order to the goods records in the order the server returns
+    // them. The counts of marks already attached are read from Marking as stored before the
+    // run. The gateway is disconnected afterwards.
+    AttachOutcome attachMarks(const MicroinvestRequest &request);
+
+    // "Update Marking set unload=1, ..." for every row whose hand-on cell reads "Да", rows
+    // handed on before included, with the goods columns as they stand. Stops at the first
+    // failing update; the rows before it stay written and counted. Opening Marking.mdb is not
+    // guarded: its failure throws platform::Error.
+    WriteBackOutcome writeBack();
+
+    // Rows written back per transaction.
+    static constexpr int RowsPerCommit = 500;
+
+private:
+    enum class Dealt { Done, CountFailed, NoNumber, InsertFailed };
+    Dealt dealOut(const microinvest::GoodsRecord &record, store::MarkStore &marks, AttachOutcome &outcome);
+    bool isCandidate(int row) const;
+
+    ExportGridCells &m_grid;
+    microinvest::MicroinvestDatabase &m_microinvest;
+    store::LocalConnection &m_local;
+    QString m_model;
+    // Rows before this one are no candidates any more: a row only stops being one.
+    int m_firstCandidate = 1;
+};
+
+} // namespace exporting

@@ -1,0 +1,496 @@
+#include "export/MicroinvestExchange.h"
+#include "common/MarkGrid.h"
+#include "common/StringGrid.h"
+#include "controls/XPCheckTreeView.h"
+#include "export/ExportScreen.h"
+#include "export/ExportTargets.h"
+#include "microinvest/MicroinvestDatabase.h"
+#include "platform/Error.h"
+#include "store/MarkStore.h"
+
+#include "ui_Unit11.h"
+
+#include "MarkTable.h"
+#include "MicroinvestFixture.h"
+#include "ServiceDoubles.h"
+#include "TempExeFolder.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+using common::MarkGridRow;
+
+namespace {
+
+const QString QueryFailed = QStringLiteral("Ошибка запроса груп товаров из Microinvest!");
+const QString Done = QStringLiteral("готово");
+const QString Shop = QStringLiteral("Магазин");
+
+// One row of Marking before the run.
+struct Mark {
+    QString code;
+    QString model = QStringLiteral("M");
+    bool handedOn = false;
+    // goodid, goodname, goodcode, objectid as stored.
+    QStringList goods = { "0", "0", "0", "0" };
+};
+
+// A mark's hand-on state in Marking: unload, goodid, goodname, goodcode, objectid.
+using Stored = QStringList;
+Stored notHandedOn()
+{
+    return { "0", "0", "0", "0", "0" };
+}
+Stored handedOnTo(const QString &goodId, const QString &name, const QString &code, const QString &objectId)
+{
+    return { "1", goodId, name, code, objectId };
+}
+const Stored Boots10AtShop1 = handedOnTo("10", "Ботинки", "B-10", "1");
+
+// An EGAISExcise row: goodid, ObjectID, Status, Excise.
+using Excise = QStringList;
+
+// The export screen over a real Marking.mdb and the Microinvest database behind its ODBC
+// data source, with the target "ПО Microinvest" chosen.
+class MicroinvestExchangeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store::creatBased();
+        microinvest::MicroinvestDatabase gateway(database.fields());
+        ASSERT_TRUE(gateway.connect() && gateway.createExcise()) << gateway.lastError().toStdString();
+        database.addGroup(1, QStringLiteral("Обувь"), QStringLiteral("001"));
+        database.addObject(1, Shop);
+        database.addGoods(10, QStringLiteral("Ботинки"), QStringLiteral("B-10"), 1);
+        screen.setMicroinvestFields(database.fields());
+    }
+
+    Ui::TFrame11 &ui() { return screen.form(); }
+
+    // Stores the marks (running numbers from 1) and reads the grid as the opener does.
+    void load(const QList<Mark> &marks)
+    {
+        store::LocalConnection connection(QStringLiteral("exchange-test-marks"));
+        connection.openOrThrow();
+        QSqlDatabase db = connection.database();
+        db.transaction();
+        {
+            QSqlQuery insert(db);
+            insert.prepare("INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print, unload,"
+                           " goodid, goodname, goodcode, objectid) VALUES (?, ?, ?, '-', 'Нет', '', '0', ?, "
+                           "?, ?, ?, ?)");
+            for (int i = 0; i < marks.size(); ++i) {
+                const Mark &mark = marks[i];
+                for (const QVariant &value :
+                    QVariantList { i + 1, mark.code, mark.model, mark.handedOn ? "1" : "0", mark.goods[0],
+                        mark.goods[1], mark.goods[2], mark.goods[3] })
+                    insert.addBindValue(value);
+                if (!insert.exec())
+                    throw std::runtime_error(insert.lastError().text().toStdString());
+            }
+        }
+        db.commit();
+        std::vector<QStringList> rows;
+        store::MarkStore(connection)
+            .readMarks(store::MarkOrder::AsStored, [&](const store::MarkRecord &record) {
+                rows.push_back(MarkGridRow::fromRecord(record, MarkGridRow::Variant::Export));
+            });
+        screen.grid().cells().appendRows(std::move(rows));
+    }
+    // n marks "code<i>" of the model M, none handed on.
+    void loadPlain(int n)
+    {
+        QList<Mark> marks;
+        for (int i = 1; i <= n; ++i)
+            marks.append({ QStringLiteral("code%1").arg(i) });
+        load(marks);
+    }
+
+    void choose(const QString &model = QStringLiteral("Все"), const QString &object = Shop)
+    {
+        ui().ComboBox1->addItem(exporting::Target::Microinvest);
+        ui().ComboBox1->setCurrentText(exporting::Target::Microinvest);
+        ui().ComboBox2->addItems({ QStringLiteral("Все"), model });
+        ui().ComboBox2->setCurrentText(model);
+        ui().ComboBox4->show();
+        ui().ComboBox4->addItem(object);
+        ui().ComboBox4->setCurrentText(object);
+    }
+    TTreeNode *addGroupNode(TTreeNode *parent, int id, int state = STATE_CHECKED)
+    {
+        auto *data = new TTreeViewData(&dataOwner);
+        data->TGOI = id;
+        TTreeNodes &nodes = ui().CHGGTV->Items();
+        TTreeNode *node = parent ? nodes.addChild(parent, QString::number(id), data)
+                                 : nodes.addRoot(QString::number(id), data);
+        node->setStateIndex(state);
+        return node;
+    }
+    // Target, model "Все", the shop and group 1 checked.
+    void chooseShoes()
+    {
+        choose();
+        addGroupNode(nullptr, 1);
+    }
+
+    QList<Excise> excise()
+    {
+        QList<Excise> result;
+        for (const QVariantList &row :
+            database.rows("select goodid, ObjectID, Status, Excise from EGAISExcise order by ID")) {
+            Excise texts;
+            for (const QVariant &value : row)
+                texts << value.toString();
+            result << texts;
+        }
+        return result;
+    }
+    static QList<Stored> stored()
+    {
+        QList<Stored> result;
+        for (const QVariantList &row : marktable::rows(
+                 "select unload, goodid, goodname, goodcode, objectid from Marking order by Namber")) {
+            Stored texts;
+            for (const QVariant &value : row)
+                texts << value.toString();
+            result << texts;
+        }
+        return result;
+    }
+    QStringList handOnCells()
+    {
+        QStringList cells;
+        for (int row = 1; row < screen.grid().rowCount(); ++row)
+            cells << screen.grid().cell(MarkGridRow::Unload, row);
+        return cells;
+    }
+    QString counter() { return ui().Label15->text() + " | " + ui().Label17->text(); }
+
+    TempExeFolder folder;
+    ServiceDoubles services;
+    MicroinvestFixture database;
+    QObject dataOwner;
+    TFrame11 screen;
+};
+
+// Runs that deal marks out and write every handed-on row back.
+struct DealingCase {
+    const char *name;
+    QList<Mark> marks;
+    std::function<void(MicroinvestFixture &)> stock;
+    QString model;
+    QList<Excise> excise;
+    QList<Stored> stored;
+    QString counter;
+};
+
+class Dealing : public MicroinvestExchangeTest, public ::testing::WithParamInterface<DealingCase> { };
+
+const Mark AttachedBefore { "old1", "M", true, { "10", "Ботинки", "B-10", "1" } };
+
+const DealingCase DealingCases[] = {
+    { "StockOfTwoPointNineWithOneAttachedTakesOneMore", { AttachedBefore, { "a" }, { "b" }, { "c" } },
+        [](MicroinvestFixture &db) { db.addStock(10, 1, 2.9); }, "Все", { { "10", "1", "0", "a" } },
+        { Boots10AtShop1, Boots10AtShop1, notHandedOn(), notHandedOn() }, "2 | Выгруженно 2 из 4" },
+    { "StockBelowTheAttachedCountTakesNone", { AttachedBefore, AttachedBefore, { "a" } },
+        [](MicroinvestFixture &db) { db.addStock(10, 1, 1); }, "Все", {},
+        { Boots10AtShop1, Boots10AtShop1, notHandedOn() }, "2 | Выгруженно 2 из 3" },
+    { "TwoObjectsOfOneNameBothTakeMarks", { { "a" }, { "b" }, { "c" }, { "d" } },
+        [](MicroinvestFixture &db) {
+            db.addObject(2, Shop);
+            db.addObject(3, "Склад");
+            db.addStock(10, 1, 1);
+            db.addStock(10, 2, 2);
+            db.addStock(10, 3, 5);
+        },
+        "Все", { { "10", "1", "0", "a" }, { "10", "2", "0", "b" }, { "10", "2", "0", "c" } },
+        { Boots10AtShop1, handedOnTo("10", "Ботинки", "B-10", "2"), handedOnTo("10", "Ботинки", "B-10", "2"),
+            notHandedOn() },
+        "3 | Выгруженно 3 из 4" },
+    { "MoreStockThanCandidatesLeavesTheLaterGoodsWithout", { { "a" }, { "b" } },
+        [](MicroinvestFixture &db) {
+            db.addGoods(11, "Туфли", "T-11", 1);
+            db.addStock(10, 1, 5);
+            db.addStock(11, 1, 5);
+        },
+        "Все", { { "10", "1", "0", "a" }, { "10", "1", "0", "b" } }, { Boots10AtShop1, Boots10AtShop1 },
+        "2 | Выгруженно 2 из 2" },
+    { "MarksGoInGridOrderToGoodsInServerOrder", { { "a" }, { "b" }, { "c" } },
+        [](MicroinvestFixture &db) {
+            db.addGoods(11, "Туфли", "T-11", 1);
+            db.addStock(10, 1, 1);
+            db.addStock(11, 1, 2);
+        },
+        "Все", { { "10", "1", "0", "a" }, { "11", "1", "0", "b" }, { "11", "1", "0", "c" } },
+        { Boots10AtShop1, handedOnTo("11", "Туфли", "T-11", "1"), handedOnTo("11", "Туфли", "T-11", "1") },
+        "3 | Выгруженно 3 из 3" },
+    { "AnApostropheInAMarkCodeIsKept",
+        { { "01'04\x1d"
+            "91'EE" } },
+        [](MicroinvestFixture &db) { db.addStock(10, 1, 1); }, "Все",
+        { { "10", "1", "0",
+            "01'04\x1d"
+            "91'EE" } },
+        { Boots10AtShop1 }, "1 | Выгруженно 1 из 1" },
+    { "AModelDifferingOnlyInCaseIsNoCandidate",
+        { { "a", "Ботинки" }, { "b", "ботинки" }, { "c", "БОТИНКИ" }, { "d", "Ботинки" } },
+        [](MicroinvestFixture &db) { db.addStock(10, 1, 5); }, "Ботинки",
+        { { "10", "1", "0", "a" }, { "10", "1", "0", "d" } },
+        { Boots10AtShop1, notHandedOn(), notHandedOn(), Boots10AtShop1 }, "2 | Выгруженно 2 из 4" },
+    { "DeletedGoodsAndNoStockTakeNothing", { { "a" } },
+        [](MicroinvestFixture &db) {
+            db.addGoods(11, "Туфли", "T-11", 1, -1);
+            db.addStock(11, 1, 5);
+            db.addStock(10, 1, 0);
+        },
+        "Все", {}, { notHandedOn() }, "0 | Label17" },
+};
+
+TEST_P(Dealing, AttachesInsertsAndWritesBack)
+{
+    const DealingCase &c = GetParam();
+    load(c.marks);
+    c.stock(database);
+    choose(c.model);
+    addGroupNode(nullptr, 1);
+
+    screen.Button1Click();
+
+    EXPECT_EQ(services.messagesShown, QStringList { Done });
+    EXPECT_EQ(excise(), c.excise);
+    EXPECT_EQ(stored(), c.stored);
+    EXPECT_EQ(counter(), c.counter);
+}
+
+INSTANTIATE_TEST_SUITE_P(MicroinvestExchange, Dealing, ::testing::ValuesIn(DealingCases),
+    [](const ::testing::TestParamInfo<DealingCase> &param) { return std::string(param.param.name); });
+
+TEST_F(MicroinvestExchangeTest, GridShowsTheGoodsOfEveryAttachedMark)
+{
+    load({ { "a" }, { "b" } });
+    database.addStock(10, 1, 1);
+    chooseShoes();
+
+    screen.Button1Click();
+
+    const common::StringGrid &grid = screen.grid();
+    const QStringList first = { grid.cell(MarkGridRow::Unload, 1), grid.cell(MarkGridRow::GoodId, 1),
+        grid.cell(MarkGridRow::GoodName, 1), grid.cell(MarkGridRow::GoodCode, 1),
+        grid.cell(MarkGridRow::ObjectId, 1) };
+    EXPECT_EQ(first, (QStringList { "Да", "10", "Ботинки", "B-10", "1" }));
+    EXPECT_EQ(grid.cell(MarkGridRow::Unload, 2), "Нет");
+    EXPECT_EQ(grid.cell(MarkGridRow::GoodId, 2), "0");
+}
+
+TEST_F(MicroinvestExchangeTest, RowsHandedOnBeforeAreWrittenBackWithTheirGridValues)
+{
+    // Handed on for Sigma: no goods of Microinvest.
+    load({ { "sigma", "M", true, { "0", "0", "0", "0" } }, { "a" } });
+    // Changed behind the screen's back: the write-back restores what the grid holds.
+    marktable::exec("update Marking set unload='0', goodname='изменено' where Namber=1");
+    database.addStock(10, 1, 1);
+    chooseShoes();
+
+    screen.Button1Click();
+
+    EXPECT_EQ(excise(), (QList<Excise> { { "10", "1", "0", "a" } }));
+    EXPECT_EQ(stored(), (QList<Stored> { handedOnTo("0", "0", "0", "0"), Boots10AtShop1 }));
+    EXPECT_EQ(counter(), "2 | Выгруженно 2 из 2");
+}
+
+TEST_F(MicroinvestExchangeTest, OnlyFullyCheckedGroupsAreChosenEachNodeBeforeItsChildren)
+{
+    database.addGroup(2, "Детская", "001001");
+    database.addGroup(3, "Зимняя", "001001001");
+    database.addGroup(4, "Летняя", "001001002");
+    database.addGoods(11, "Валенки", "V-11", 3);
+    database.addGoods(12, "Сандалии", "S-12", 4);
+    database.addGoods(13, "Пинетки", "P-13", 2);
+    for (int goods : { 10, 11, 12, 13 })
+        database.addStock(goods, 1, 1);
+    loadPlain(4);
+    choose();
+    // Shoes partially checked, its child unchecked, the grandchildren checked and not.
+    TTreeNode *shoes = addGroupNode(nullptr, 1, STATE_PARTCHECKED);
+    TTreeNode *children = addGroupNode(shoes, 2, STATE_UNCHECKED);
+    addGroupNode(children, 3, STATE_CHECKED);
+    addGroupNode(children, 4, 0);
+
+    screen.Button1Click();
+
+    EXPECT_EQ(excise(), (QList<Excise> { { "11", "1", "0", "code1" } }));
+}
+
+TEST_F(MicroinvestExchangeTest, NoGroupCheckedSendsNothingAndStillWritesBack)
+{
+    load({ { "old", "M", true, { "10", "Ботинки", "B-10", "1" } }, { "a" } });
+    database.addStock(10, 1, 5);
+    choose();
+    addGroupNode(nullptr, 1, STATE_UNCHECKED);
+
+    screen.Button1Click();
+
+    EXPECT_EQ(services.messagesShown, (QStringList { QueryFailed, Done }));
+    EXPECT_EQ(excise(), QList<Excise> {});
+    EXPECT_EQ(stored(), (QList<Stored> { Boots10AtShop1, notHandedOn() }));
+    EXPECT_EQ(counter(), "1 | Выгруженно 1 из 2");
+}
+
+TEST_F(MicroinvestExchangeTest, UnreachableServerStillWritesBack)
+{
+    load({ { "old", "M", true, { "10", "Ботинки", "B-10", "1" } }, { "a" } });
+    database.addStock(10, 1, 5);
+    chooseShoes();
+    microinvest::ConnectionFields fields = database.fields();
+    fields.server = QStringLiteral("127.0.0.1,%1").arg(MicroinvestFixture::closedLocalPort());
+    screen.setMicroinvestFields(fields);
+
+    screen.Button1Click();
+
+    EXPECT_EQ(services.messagesShown, (QStringList { QueryFailed, Done }));
+    EXPECT_EQ(excise(), QList<Excise> {});
+    EXPECT_EQ(stored(), (QList<Stored> { Boots10AtShop1, notHandedOn() }));
+    EXPECT_EQ(counter(), "1 | Выгруженно 1 из 2");
+}
+
+TEST_F(MicroinvestExchangeTest, StockThatIsNoNumberEndsTheDealingAndKeepsWhatWasAttached)
+{
+    database.addGoods(11, "Туфли", "T-11", 1);
+    database.addGoods(12, "Сапоги", "S-12", 1);
+    // A stock column of text: the driver then hands the text on as it is.
+    database.exec("DROP TABLE Store");
+    database.exec("CREATE TABLE Store (GoodID int, ObjectID int, Qtty varchar(20))");
+    database.addStock(10, 1, 1);
+    database.exec("INSERT INTO Store (GoodID, ObjectID, Qtty) VALUES (11, 1, 'много')");
+    database.addStock(12, 1, 1);
+    loadPlain(3);
+    chooseShoes();
+
+    screen.Button1Click();
+
+    EXPECT_EQ(services.messagesShown, (QStringList { QueryFailed, Done }));
+    EXPECT_EQ(excise(), (QList<Excise> { { "10", "1", "0", "code1" } }));
+    EXPECT_EQ(stored(), (QList<Stored> { Boots10AtShop1, notHandedOn(), notHandedOn() }));
+    EXPECT_EQ(counter(), "1 | Выгруженно 1 из 3");
+}
+
+TEST_F(MicroinvestExchangeTest, MissingExciseTableEndsTheRunWithoutWriteBack)
+{
+    load({ { "old", "M", true, { "10", "Ботинки", "B-10", "1" } }, { "a" }, { "b" } });
+    marktable::exec("update Marking set unload='0' where Namber=1");
+    database.addStock(10, 1, 5);
+    database.exec("DROP TABLE EGAISExcise");
+    chooseShoes();
+
+    screen.Button1Click();
+
+    EXPECT_EQ(services.messagesShown, (QStringList { "Ошибка записи!", Done }));
+    EXPECT_FALSE(database.hasTable("EGAISExcise"));
+    // The first candidate got its goods, but is not handed on; Marking is left alone.
+    EXPECT_EQ(handOnCells(), (QStringList { "Да", "Нет", "Нет" }));
+    EXPECT_EQ(screen.grid().cell(MarkGridRow::GoodId, 2), "10");
+    EXPECT_EQ(
+        stored(), (QList<Stored> { { "0", "10", "Ботинки", "B-10", "1" }, notHandedOn(), notHandedOn() }));
+    EXPECT_EQ(counter(), "0 | Label17");
+}
+
+TEST_F(MicroinvestExchangeTest, InsertFailingMidwayKeepsTheEarlierInsertsAndLeavesMarkingAlone)
+{
+    loadPlain(4);
+    database.addStock(10, 1, 5);
+    database.exec("CREATE TRIGGER refuse BEFORE INSERT ON EGAISExcise WHEN new.Excise = 'code3' "
+                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    chooseShoes();
+
+    screen.Button1Click();
+
+    EXPECT_EQ(services.messagesShown, (QStringList { "Ошибка записи!", Done }));
+    EXPECT_EQ(excise(), (QList<Excise> { { "10", "1", "0", "code1" }, { "10", "1", "0", "code2" } }));
+    EXPECT_EQ(handOnCells(), (QStringList { "Да", "Да", "Нет", "Нет" }));
+    EXPECT_EQ(stored(), QList<Stored>(4, notHandedOn()));
+    EXPECT_EQ(counter(), "0 | Label17");
+}
+
+TEST_F(MicroinvestExchangeTest, FailingUpdateStopsTheWriteBackAfterTheRowsBeforeIt)
+{
+    loadPlain(4);
+    database.addStock(10, 1, 5);
+    marktable::exec("CREATE TRIGGER refuse BEFORE UPDATE ON Marking WHEN old.Namber = 3 "
+                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    chooseShoes();
+
+    screen.Button1Click();
+
+    EXPECT_EQ(services.messagesShown, (QStringList { "Ошибка записи Флага печати!", Done }));
+    EXPECT_EQ(excise().size(), 4);
+    EXPECT_EQ(stored(), (QList<Stored> { Boots10AtShop1, Boots10AtShop1, notHandedOn(), notHandedOn() }));
+    EXPECT_EQ(counter(), "2 | Выгруженно 2 из 4");
+}
+
+TEST_F(MicroinvestExchangeTest, FailingUpdateBeyondOneCommitKeepsEveryEarlierRow)
+{
+    const int marks = exporting::MicroinvestExchange::RowsPerCommit * 2 + 10;
+    const int refused = exporting::MicroinvestExchange::RowsPerCommit + 7;
+    loadPlain(marks);
+    database.addStock(10, 1, marks);
+    marktable::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Marking WHEN old.Namber = %1 "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                        .arg(refused));
+    chooseShoes();
+
+    screen.Button1Click();
+
+    EXPECT_EQ(services.messagesShown, (QStringList { "Ошибка записи Флага печати!", Done }));
+    const QList<QVariantList> written = marktable::rows("select Namber from Marking where unload='1'");
+    EXPECT_EQ(written.size(), refused - 1);
+    EXPECT_EQ(written.last().value(0).toInt(), refused - 1);
+    EXPECT_EQ(counter(), QStringLiteral("%1 | Выгруженно %1 из %2").arg(refused - 1).arg(marks));
+}
+
+TEST_F(MicroinvestExchangeTest, MarkingMissingAtTheWriteBackReachesTheErrorBoxWithoutDone)
+{
+    loadPlain(2);
+    database.addStock(10, 1, 5);
+    chooseShoes();
+    ASSERT_TRUE(QFile::remove(store::databasePath()));
+
+    EXPECT_THROW(screen.Button1Click(), platform::Error);
+
+    // The count could not be read, so nothing was attached.
+    EXPECT_EQ(services.messagesShown, QStringList { QueryFailed });
+    EXPECT_EQ(excise(), QList<Excise> {});
+}
+
+TEST(MicroinvestStock, WholePartOfTheDriversNumberWhateverTheLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const struct {
+        const char *text;
+        std::optional<qint64> whole;
+    } cases[] = {
+        { "2.9", 2 },
+        { "2", 2 },
+        { " 3.000 ", 3 },
+        { "0.5", 0 },
+        { "1e2", 100 },
+        { "-1.5", -1 },
+        { "много", std::nullopt },
+        { "", std::nullopt },
+        { "2,9", std::nullopt },
+        { "inf", std::nullopt },
+        { "nan", std::nullopt },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(exporting::wholeStock(QString::fromUtf8(c.text)), c.whole) << c.text;
+    QLocale::setDefault(previous);
+}
+
+} // namespace
