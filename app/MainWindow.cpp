@@ -56,7 +56,7 @@ TForm1::~TForm1()
     // Nothing may reach this window once its own parts go: the frames, released ones
     // included, go now, and the filters on its parts are taken off.
     frameclose();
-    for (const QPointer<QWidget> &frame : std::as_const(m_released))
+    for (const QPointer<QObject> &frame : std::as_const(m_released))
         delete frame.data();
     ui->SplitView1->removeEventFilter(this);
     if (windowHandle())
@@ -112,33 +112,44 @@ void TForm1::creatBased()
     store::creatBased();
 }
 
-void TForm1::frameclose()
-{
-    // Deleting a frame raises its free notification, which empties the slot.
-    delete Frame91.data();
-    delete Frame71.data();
-    delete Frame81.data();
-    delete Frame111.data();
-}
-
 namespace {
 
-// Empties the slot when it holds the component. A frame in its destructor reads as an empty
-// slot already, so only live frames are compared, by address, and none is cast.
-template <typename Frame> void emptyIfHolding(QPointer<Frame> &slot, const QObject *component)
+// Empties the slot, then frees the live frame it held.
+template <typename Frame> void freeSlot(QPointer<Frame> &slot, QPointer<QObject> &held)
 {
-    if (!slot.isNull() && static_cast<const QObject *>(slot.data()) == component)
+    Frame *frame = slot.data();
+    slot.clear();
+    held.clear();
+    delete frame;
+}
+
+// Empties the slot when it holds the component. The component may be in its destructor:
+// only plain object addresses are compared, and no pointer is cast to a frame's type.
+template <typename Frame>
+void emptyIfHolding(QPointer<Frame> &slot, QPointer<QObject> &held, const QObject *component)
+{
+    if (!held.isNull() && held.data() == component) {
+        held.clear();
         slot.clear();
+    }
 }
 
 } // namespace
 
+void TForm1::frameclose()
+{
+    freeSlot(Frame91, m_held91);
+    freeSlot(Frame71, m_held71);
+    freeSlot(Frame81, m_held81);
+    freeSlot(Frame111, m_held111);
+}
+
 void TForm1::Notification(QObject *component)
 {
-    emptyIfHolding(Frame81, component);
-    emptyIfHolding(Frame91, component);
-    emptyIfHolding(Frame71, component);
-    emptyIfHolding(Frame111, component);
+    emptyIfHolding(Frame81, m_held81, component);
+    emptyIfHolding(Frame91, m_held91, component);
+    emptyIfHolding(Frame71, m_held71, component);
+    emptyIfHolding(Frame111, m_held111, component);
 }
 
 void TForm1::releaseScreen(QWidget *frame)
@@ -163,13 +174,15 @@ QWidget *TForm1::clientArea() const
 }
 
 template <typename Frame, typename Slot>
-Frame *TForm1::exchangeScreen(QPointer<Slot> &slot, const std::function<Frame *()> &create)
+Frame *TForm1::exchangeScreen(
+    QPointer<Slot> &slot, QPointer<QObject> &held, const std::function<Frame *()> &create)
 {
     frameclose();
     Frame *frame = nullptr;
     if (slot.isNull()) {
         frame = create();
         slot = frame;
+        held = frame;
         // The signal passes the dying frame as a plain QObject: it is never used as a Frame.
         connect(frame, &QObject::destroyed, this, &TForm1::Notification);
         placeScreen(frame);
@@ -194,12 +207,12 @@ void TForm1::placeScreen(QWidget *frame)
 
 void TForm1::Image2Click()
 {
-    exchangeScreen<TFrame9>(Frame91, [] { return new TFrame9(); })->open();
+    exchangeScreen<TFrame9>(Frame91, m_held91, [] { return new TFrame9(); })->open();
 }
 
 void TForm1::Image4Click()
 {
-    exchangeScreen<TFrame8>(Frame81, [this] { return new TFrame8(reportPair(), *this); })->open();
+    exchangeScreen<TFrame8>(Frame81, m_held81, [this] { return new TFrame8(reportPair(), *this); })->open();
 }
 
 // The goods-group tree's data objects stay with the window after the screen has gone.
@@ -210,7 +223,7 @@ void TForm1::Image8Click()
 
 void TForm1::Image10Click()
 {
-    exchangeScreen<TFrame7>(Frame71, [this] { return new TFrame7(reportPair(), *this); })->open();
+    exchangeScreen<TFrame7>(Frame71, m_held71, [this] { return new TFrame7(reportPair(), *this); })->open();
 }
 
 void TForm1::Image14Click()

@@ -48,11 +48,12 @@ public:
     labelfill::A4Data a4;
     labelfill::ReportPair reportPair();
 
-    // Frees every screen frame, in the order Frame91, Frame71, Frame81, Frame111.
+    // Frees every screen frame, in the order Frame91, Frame71, Frame81, Frame111; each slot is
+    // empty before its frame goes.
     void frameclose();
     // Creates Marking.mdb with its table (throws on failure).
     void creatBased();
-    // The free notification: empties each slot that holds the component.
+    // The free notification: empties each slot that the exchange filled with the component.
     void Notification(QObject *component);
     // A screen freeing itself from its own handler: its slot is emptied now and the
     // frame is deleted once the handler has returned.
@@ -80,7 +81,8 @@ private:
     // The exchange of screens: free the open screen, create the frame into the slot, ask
     // for its free notification and place it with client alignment.
     template <typename Frame, typename Slot>
-    Frame *exchangeScreen(QPointer<Slot> &slot, const std::function<Frame *()> &create);
+    Frame *exchangeScreen(
+        QPointer<Slot> &slot, QPointer<QObject> &held, const std::function<Frame *()> &create);
     void placeScreen(QWidget *frame);
     void keepVersionAtBottom();
     void keepOuterMinimum();
@@ -88,6 +90,12 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     QList<common::PicturePair *> m_sidePanel;
     QSize m_clientSizeAtShow;
+    // The frame of each slot that the exchange filled, as a plain object: the free
+    // notification compares these, so a frame in its destructor is never cast to its type.
+    QPointer<QObject> m_held91;
+    QPointer<QObject> m_held81;
+    QPointer<QObject> m_held71;
+    QPointer<QObject> m_held111;
     // Frames released but not deleted yet: they go before the window's own parts.
-    QList<QPointer<QWidget>> m_released;
+    QList<QPointer<QObject>> m_released;
 };

@@ -1,6 +1,7 @@
 #include "intake/LoadingScreen.h"
 
 #include "common/PicturePair.h"
+#include "common/ScreenTitle.h"
 #include "intake/MarkFile.h"
 #include "intake/MarkWriter.h"
 #include "platform/Error.h"
@@ -21,12 +22,7 @@ TFrame9::TFrame9(QWidget *parent)
       ADOConnection1(QStringLiteral("TFrame9.ADOConnection1.") + QUuid::createUuid().toString())
 {
     ui->setupUi(this);
-    QFont title = ui->Label5->font();
-    title.setPixelSize(20);
-    ui->Label5->setFont(title);
-    QPalette highlight = ui->Label5->palette();
-    highlight.setColor(QPalette::WindowText, highlight.color(QPalette::Highlight));
-    ui->Label5->setPalette(highlight);
+    common::showScreenTitle(*ui->Label5);
 
     m_choose = new common::PicturePair(
         ui->Image1, ui->Image2, common::Glyph::TrayDown, QStringLiteral("Выбрать файл"), this);

@@ -3,6 +3,7 @@
 #include "common/MarkGrid.h"
 #include "common/PicturePair.h"
 #include "common/ScreenHost.h"
+#include "common/ScreenTitle.h"
 #include "common/SettingsRecord.h"
 #include "common/StringGrid.h"
 #include "labelfill/LabelFill.h"
@@ -50,16 +51,6 @@ labelfill::LabelRow labelRowFromGrid(const common::StringGrid &grid, int j)
         grid.cell(MarkGridRow::GoodName, j), grid.cell(MarkGridRow::GoodCode, j) };
 }
 
-void showHighlightTitle(QLabel &title)
-{
-    QFont font = title.font();
-    font.setPixelSize(20);
-    title.setFont(font);
-    QPalette highlight = title.palette();
-    highlight.setColor(QPalette::WindowText, highlight.color(QPalette::Highlight));
-    title.setPalette(highlight);
-}
-
 } // namespace
 
 TFrame8::TFrame8(const labelfill::ReportPair &pair, common::ScreenHost &host, QWidget *parent)
@@ -67,7 +58,7 @@ TFrame8::TFrame8(const labelfill::ReportPair &pair, common::ScreenHost &host, QW
       ADOConnection1(QStringLiteral("TFrame8.ADOConnection1.") + QUuid::createUuid().toString())
 {
     ui->setupUi(this);
-    showHighlightTitle(*ui->Label5);
+    common::showScreenTitle(*ui->Label5);
 
     m_preview = new common::PicturePair(
         ui->Image1, ui->Image6, common::Glyph::Magnifier, QStringLiteral("Просмотр"), this);
