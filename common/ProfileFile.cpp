@@ -104,8 +104,10 @@ void ProfileFile::writeLines(const QStringList &lines)
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += encodeAnsi(line) + "\r\n";
+    // Always through a new file that replaces the old one: a write cut short (a full disk)
+    // must never leave the only copy truncated, so where no new file can be made beside
+    // it, the write fails and the old file stays.
     QSaveFile file(m_path);
-    file.setDirectWriteFallback(true);
     // flush() before commit(): a buffered write that runs out of room fails only there.
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
         || !file.commit())

@@ -3,6 +3,7 @@
 
 #include "FileSizeLimit.h"
 #include "TempExeFolder.h"
+#include "UnprivilegedFileAccess.h"
 
 #include <QFile>
 #include <QDir>
@@ -119,4 +120,33 @@ TEST(ProfileFile, AWriteThatRunsOutOfRoomFailsAndLeavesTheFileAsItWas)
 
     EXPECT_TRUE(failed);
     EXPECT_EQ(contentOf(ini.path()), "[settings]\r\nA=1\r\n");
+}
+
+TEST(ProfileFile, WhereNoNewFileCanBeMadeBesideItTheWriteFailsAndTheFileStays)
+{
+    TempExeFolder folder;
+    folder.writeFile("config.ini", "[settings]\r\nA=1\r\n");
+    const QString path = folder.file("config.ini");
+    // The file itself may be written; its folder takes no new file.
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions enterable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    ASSERT_TRUE(QFile::setPermissions(path, readable | writable));
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), readable | enterable));
+    ProfileFile ini(path);
+
+    QString error;
+    {
+        UnprivilegedFileAccess nobody;
+        FileSizeLimit fullDisk(64);
+        try {
+            ini.writeString(S, "B", QString(200, 'x'));
+        } catch (const platform::Error &e) {
+            error = e.message();
+        }
+    }
+    QFile::setPermissions(folder.path(), readable | enterable | QFile::WriteOwner);
+
+    EXPECT_EQ(error, "Unable to write to " + path);
+    EXPECT_EQ(contentOf(path), "[settings]\r\nA=1\r\n");
 }
