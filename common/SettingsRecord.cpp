@@ -123,10 +123,14 @@ bool SettingsRecord::write(const QString &folder) const
     if (!entries.isEmpty())
         ProfileFile(path(folder)).writeStrings(Section, entries);
     // The credential store may stop for a prompt of its own: it is asked only once the file
-    // is whole.
+    // is whole, and only when there is a password to keep or one to remove.
     if (!m_newPassword)
         return true;
-    return storePassword(*m_newPassword) || m_newPassword->isEmpty();
+    if (m_newPassword->isEmpty()) {
+        removeStoredPassword();
+        return true;
+    }
+    return storePassword(*m_newPassword);
 }
 
 } // namespace common
