@@ -13,22 +13,40 @@
 namespace store {
 namespace {
 
-// The columns in the order of store::Field.
-const char *const CreateTable =
-    "CREATE TABLE Marking ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " Namber REAL,"
-    " Marking TEXT CHECK (length(Marking) <= 255),"
-    " model TEXT CHECK (length(model) <= 255),"
-    " size TEXT CHECK (length(size) <= 255),"
-    " price TEXT CHECK (length(price) <= 255),"
-    " barcode TEXT CHECK (length(barcode) <= 255),"
-    " print TEXT CHECK (length(print) <= 255),"
-    " unload TEXT CHECK (length(unload) <= 255),"
-    " goodid TEXT CHECK (length(goodid) <= 255),"
-    " goodname TEXT CHECK (length(goodname) <= 255),"
-    " goodcode TEXT CHECK (length(goodcode) <= 255),"
-    " objectid TEXT CHECK (length(objectid) <= 255))";
+// The columns in the order of store::Field, each text held to 255 characters. SQLite's
+// length() stops at a NUL character: a text that holds one is held to 255 bytes, which
+// bounds its characters too.
+QString createTable()
+{
+    QString statement
+        = QStringLiteral("CREATE TABLE Marking ( id INTEGER PRIMARY KEY AUTOINCREMENT, Namber REAL");
+    for (const char *column : { "Marking", "model", "size", "price", "barcode", "print", "unload", "goodid",
+             "goodname", "goodcode", "objectid" })
+        statement += QStringLiteral(", %1 TEXT CHECK (length(%1) <= 255 AND (instr(%1, char(0)) = 0"
+                                    " OR length(CAST(%1 AS BLOB)) <= 255))")
+                         .arg(QLatin1String(column));
+    return statement + QLatin1Char(')');
+}
+
+// The longest text a column of Marking takes, in characters as SQLite counts them (a
+// surrogate pair is one), every character counted, NULs included. The gateway checks it
+// itself: a Marking.mdb made by an older build counts only up to a NUL.
+constexpr qsizetype MaxTextLength = 255;
+
+bool fitsColumn(const QString &value)
+{
+    if (value.size() <= MaxTextLength)
+        return true;
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (!(value[i].isLowSurrogate() && i > 0 && value[i - 1].isHighSurrogate())
+            && ++characters > MaxTextLength)
+            return false;
+    }
+    return true;
+}
+
+const QString TooLong = QStringLiteral("Значение длиннее 255 символов");
 
 // A null QString binds as SQL NULL; the table keeps empty texts.
 QString notNull(const QString &value) { return value.isNull() ? QStringLiteral("") : value; }
@@ -66,7 +84,7 @@ void creatBased()
         QSqlQuery query(db);
         try {
             exec(query, QStringLiteral("PRAGMA journal_mode=WAL"));
-            exec(query, QString::fromLatin1(CreateTable));
+            exec(query, createTable());
         } catch (...) {
             query = QSqlQuery();
             db.close();
@@ -219,6 +237,10 @@ bool MarkStore::insert(const QString &number, const QString &code, const QString
 {
     if (m_insert.lastQuery().isEmpty() && !prepareInsert())
         return false;
+    if (!fitsColumn(code) || !fitsColumn(model) || !fitsColumn(barcode)) {
+        m_error = TooLong;
+        return false;
+    }
     m_insert.bindValue(0, number);
     m_insert.bindValue(1, notNull(code));
     m_insert.bindValue(2, notNull(model));
@@ -318,6 +340,10 @@ std::optional<qint64> MarkStore::attachedCount(const QString &goodId, const QStr
 bool MarkStore::writeBack(
     const QString &id, const QString &goodId, const QString &goodName, const QString &goodCode, const QString &objectId)
 {
+    if (!fitsColumn(goodId) || !fitsColumn(goodName) || !fitsColumn(goodCode) || !fitsColumn(objectId)) {
+        m_error = TooLong;
+        return false;
+    }
     return runKept(m_writeBack,
         QStringLiteral("Update Marking set unload=1,goodid=?, goodname=?,goodcode=?,objectid=? where id=?"),
         { notNull(goodId), notNull(goodName), notNull(goodCode), notNull(objectId), id });

@@ -198,6 +198,15 @@ TEST_F(LoadingScreen, ARowTheStoreRefusesStopsTheWriteKeepingEarlierRows)
     EXPECT_EQ(marktable::rows("select Marking from Marking"), QList<QVariantList>({{"first"}}));
 }
 
+TEST_F(LoadingScreen, ACodeLongPastANulIsRefusedLikeAnyOverLongCode)
+{
+    choose("first\n01" + QByteArray(1, '\0') + QByteArray(10'000'000, 'x') + "\nthird\n");
+    ASSERT_EQ(grid().cell(1, 2).size(), 10'000'003);
+    write();
+    EXPECT_EQ(services.messagesShown, QStringList({"Ошибка записи!"}));
+    EXPECT_EQ(marktable::rows("select Marking from Marking"), QList<QVariantList>({{"first"}}));
+}
+
 TEST_F(LoadingScreen, EachEndShowsItsMessageWithTheConnectionClosedOnlyAfterAFailure)
 {
     const struct {

@@ -52,7 +52,14 @@ TEST(MarkStore, RefusesTextsLongerThan255Characters)
     EXPECT_NO_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", {QString(255, 'x')}));
     EXPECT_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", {QString(256, 'x')}), std::runtime_error);
     EXPECT_THROW(marktable::exec("INSERT INTO Marking (objectid) VALUES (?)", {QString(300, 'x')}), std::runtime_error);
-    EXPECT_EQ(marktable::count(), 1);
+    // Every character counts, those past a NUL too.
+    const QString nul(1, QChar(0));
+    EXPECT_NO_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", {"a" + nul + QString(253, 'x')}));
+    EXPECT_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", {"a" + nul + QString(254, 'x')}),
+                 std::runtime_error);
+    EXPECT_THROW(marktable::exec("INSERT INTO Marking (goodname) VALUES (?)", {nul + QString(10'000, 'x')}),
+                 std::runtime_error);
+    EXPECT_EQ(marktable::count(), 2);
 }
 
 TEST(MarkStore, ConnectionNeverCreatesAMissingFileAndRefusesAFileThatIsNoDatabase)
@@ -248,4 +255,43 @@ TEST_F(MarkStoreGateway, CountsAttachedMarksAndWritesTheGoodsItemBack)
     EXPECT_EQ(marks.attachedCount("17' or '1'='1", "5"), std::optional<qint64>(0));
     EXPECT_EQ(marktable::rows("select unload, goodid, goodname, goodcode, objectid from Marking where id=1")[0],
         QVariantList({ "1", "17", "Туфли 'Лето'", "K1", "5" }));
+}
+
+TEST_F(MarkStoreGateway, CountsEveryCharacterPastANulAlsoInAFileOfAnOlderBuild)
+{
+    const QString nul(1, QChar(0));
+    const QString longPastNul = "01" + nul + QString(10'000, 'x');
+    const QString astral = QString::fromUcs4(U"\U0001F45F"); // one character, two UTF-16 units
+    QString limitWithAstral;
+    for (int i = 0; i < 255; ++i)
+        limitWithAstral += astral;
+
+    // An older build's table counted with length() alone, which stops at a NUL.
+    QString olderTable = "CREATE TABLE Marking (id INTEGER PRIMARY KEY AUTOINCREMENT, Namber REAL";
+    for (const char *column : { "Marking", "model", "size", "price", "barcode", "print", "unload", "goodid",
+             "goodname", "goodcode", "objectid" })
+        olderTable += QStringLiteral(", %1 TEXT CHECK (length(%1) <= 255)").arg(QLatin1String(column));
+    olderTable += ")";
+
+    for (const bool older : { false, true }) {
+        SCOPED_TRACE(older ? "older file" : "new file");
+        if (older) {
+            marktable::exec("DROP TABLE Marking");
+            marktable::exec(olderTable);
+        }
+        store::MarkStore marks(connection);
+        ASSERT_TRUE(marks.prepareInsert());
+        EXPECT_FALSE(marks.insert("1", longPastNul, "M", "1"));
+        EXPECT_EQ(marks.lastError(), "Значение длиннее 255 символов");
+        EXPECT_FALSE(marks.insert("1", "c", longPastNul, "1"));
+        EXPECT_FALSE(marks.insert("1", "c", "M", longPastNul));
+        EXPECT_TRUE(marks.insert("1", "a" + nul + QString(253, 'x'), "M", "1"));
+        EXPECT_TRUE(marks.insert("2", limitWithAstral, "M", "2"));
+        EXPECT_FALSE(marks.insert("3", limitWithAstral + "x", "M", "3"));
+        EXPECT_FALSE(marks.writeBack("1", "17", longPastNul, "K1", "5"));
+        EXPECT_FALSE(marks.writeBack("1", nul + QString(255, 'x'), "Туфли", "K1", "5"));
+        EXPECT_TRUE(marks.writeBack("1", "17", "Туфли" + nul, "K1", "5"));
+        EXPECT_EQ(column("Namber"), QStringList({ "1", "2" }));
+        EXPECT_EQ(column("length(CAST(Marking AS BLOB))"), QStringList({ "255", QString::number(255 * 4) }));
+    }
 }
