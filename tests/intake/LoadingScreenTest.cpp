@@ -221,6 +221,13 @@ TEST_F(LoadingScreen, EachEndShowsItsMessageWithTheConnectionClosedOnlyAfterAFai
         {"clearing fails", true, "a\n", [] { marktable::exec("DROP TABLE Marking"); }, "Ошибка очистки базы!", true},
         {"maximum fails", false, "a\n", [] { marktable::exec("DROP TABLE Marking"); }, "Ошибка записи!", true},
         {"row refused", false, "a\n" + QByteArray(300, 'x') + "\n", [] {}, "Ошибка записи!", true},
+        {"no rows", false, "", [] {}, "Готово!", false},
+        {"no rows, insert cannot be prepared", false, "",
+         [] {
+             marktable::exec("DROP TABLE Marking");
+             marktable::exec("CREATE TABLE Marking (id INTEGER PRIMARY KEY AUTOINCREMENT, Namber REAL, Marking TEXT)");
+         },
+         "Ошибка записи!", true},
     };
     for (const auto &c : cases) {
         QFile::remove(folder.file("Marking.mdb"));
