@@ -61,11 +61,35 @@ void exec(QSqlQuery &query, const QString &statement)
 bool applyPragmas(const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    return query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
-        && query.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+    return query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
 }
 
+// How long a statement waits for another program's lock on the file before it gives up.
+constexpr int BusyTimeoutMs = 5000;
+
 } // namespace
+
+QString errorText(const QSqlError &error)
+{
+    // The engine's primary result codes; an extended code carries one in its low byte.
+    enum { Busy = 5, Locked = 6, ReadOnly = 8, CannotOpen = 14 };
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
+    if (!numeric)
+        return error.text();
+    switch (code) {
+    case Busy:
+    case Locked:
+        return QStringLiteral("Файл %1 занят другой программой. Закройте её и повторите.").arg(DatabaseFileName);
+    case ReadOnly:
+    case CannotOpen:
+        // Also a folder where the engine cannot make the file's journal beside it.
+        return QStringLiteral("Файл %1 открыт только для чтения: нет права записи в файл или в его папку.")
+            .arg(DatabaseFileName);
+    default:
+        return error.text();
+    }
+}
 
 QString databasePath() { return platform::executableFolder() + DatabaseFileName; }
 
@@ -132,18 +156,19 @@ bool LocalConnection::open()
         ? database()
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     // An existing file only: a missing one must never become a new empty database.
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    // The busy timeout holds from the first statement on.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     const QString uri = QStringLiteral("file:") + QString::fromUtf8(QUrl::toPercentEncoding(path, "/"))
         + QStringLiteral("?mode=rw");
     db.setDatabaseName(uri);
     if (!db.open()) {
-        m_error = db.lastError().text();
+        m_error = errorText(db.lastError());
         return false;
     }
     // A file that is not a database opens lazily; the first statement tells.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !applyPragmas(db)) {
-        m_error = probe.lastError().text();
+        m_error = errorText(probe.lastError());
         probe = QSqlQuery();
         db.close();
         return false;
@@ -170,7 +195,7 @@ bool MarkStore::exec(QSqlQuery &query)
 {
     if (query.exec())
         return true;
-    m_error = query.lastError().text();
+    m_error = errorText(query.lastError());
     return false;
 }
 
@@ -178,7 +203,7 @@ bool MarkStore::runOnce(const QString &statement, const QVariantList &values)
 {
     QSqlQuery query(m_database);
     if (!query.prepare(statement)) {
-        m_error = query.lastError().text();
+        m_error = errorText(query.lastError());
         return false;
     }
     for (const QVariant &value : values)
@@ -191,7 +216,7 @@ bool MarkStore::runKept(QSqlQuery &query, const QString &statement, const QVaria
     if (query.lastQuery().isEmpty()) {
         query = QSqlQuery(m_database);
         if (!query.prepare(statement)) {
-            m_error = query.lastError().text();
+            m_error = errorText(query.lastError());
             query = QSqlQuery();
             return false;
         }
@@ -207,7 +232,7 @@ std::optional<QString> MarkStore::highestNumber()
 {
     QSqlQuery query(m_database);
     if (!query.exec(QStringLiteral("select max(namber) from marking")) || !query.next()) {
-        m_error = query.lastError().text();
+        m_error = errorText(query.lastError());
         return std::nullopt;
     }
     const QVariant value = query.value(0);
@@ -228,7 +253,7 @@ bool MarkStore::prepareInsert()
             "[unload],[goodid],[goodname],[goodcode],[objectid]) VALUES (?,?,?, '-','Нет',?,'0','0',"
             "'0','0','0','0')")))
         return true;
-    m_error = m_insert.lastError().text();
+    m_error = errorText(m_insert.lastError());
     m_insert = QSqlQuery();
     return false;
 }
@@ -255,14 +280,14 @@ bool MarkStore::readMarks(MarkOrder order, const std::function<void(const MarkRe
     const QString statement = order == MarkOrder::ByNumber ? QStringLiteral("select * from marking order by namber")
                                                            : QStringLiteral("select * from marking");
     if (!query.exec(statement)) {
-        m_error = query.lastError().text();
+        m_error = errorText(query.lastError());
         return false;
     }
     const MarkRecord record(query);
     while (query.next())
         take(record);
     if (query.lastError().isValid()) {
-        m_error = query.lastError().text();
+        m_error = errorText(query.lastError());
         return false;
     }
     return true;
@@ -273,14 +298,14 @@ std::optional<QStringList> MarkStore::models()
     QSqlQuery query(m_database);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT model FROM Marking group by model"))) {
-        m_error = query.lastError().text();
+        m_error = errorText(query.lastError());
         return std::nullopt;
     }
     QStringList models;
     while (query.next())
         models << query.value(0).toString();
     if (query.lastError().isValid()) {
-        m_error = query.lastError().text();
+        m_error = errorText(query.lastError());
         return std::nullopt;
     }
     return models;
@@ -312,7 +337,7 @@ std::optional<QList<std::pair<QString, QString>>> MarkStore::modelBarcodePairs(c
     while (query.next())
         pairs.append({ query.value(0).toString(), query.value(1).toString() });
     if (query.lastError().isValid()) {
-        m_error = query.lastError().text();
+        m_error = errorText(query.lastError());
         return std::nullopt;
     }
     return pairs;
