@@ -218,7 +218,7 @@ void TForm1::Image4Click()
 // The goods-group tree's data objects stay with the window after the screen has gone.
 void TForm1::Image8Click()
 {
-    exchangeScreen<TFrame11>(Frame111, [] { return new TFrame11(); })->open(*this);
+    exchangeScreen<TFrame11>(Frame111, m_held111, [] { return new TFrame11(); })->open(*this);
 }
 
 void TForm1::Image10Click()

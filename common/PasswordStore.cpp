@@ -6,6 +6,7 @@
 
 #include <QEventLoop>
 #include <QHash>
+#include <QSet>
 
 namespace common {
 namespace {
@@ -22,6 +23,13 @@ QHash<QString, QString> &keptForThisRun()
 {
     static QHash<QString, QString> kept;
     return kept;
+}
+
+// Entries this run has seen the store hold: only those need asking it to remove them.
+QSet<QString> &knownInStore()
+{
+    static QSet<QString> known;
+    return known;
 }
 
 // The jobs are asynchronous; the screens need the answer before they go on.
@@ -49,8 +57,11 @@ std::optional<QString> readStoredPassword()
         return *kept;
     QKeychain::ReadPasswordJob job(Service);
     runToEnd(job);
+    if (job.error() == QKeychain::EntryNotFound)
+        knownInStore().remove(entryKey());
     if (job.error() != QKeychain::NoError)
         return std::nullopt;
+    knownInStore().insert(entryKey());
     return job.textData();
 }
 
@@ -64,7 +75,19 @@ bool storePassword(const QString &password)
         return false;
     }
     keptForThisRun().remove(entryKey());
+    knownInStore().insert(entryKey());
     return true;
+}
+
+void removeStoredPassword()
+{
+    keptForThisRun().remove(entryKey());
+    if (!knownInStore().contains(entryKey()))
+        return;
+    QKeychain::DeletePasswordJob job(Service);
+    runToEnd(job);
+    if (job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound)
+        knownInStore().remove(entryKey());
 }
 
 } // namespace common

@@ -17,4 +17,8 @@ std::optional<QString> readStoredPassword();
 // program ends.
 bool storePassword(const QString &password);
 
+// Forgets the password: the one kept for this run, and the store's entry when this run has
+// seen the store hold one (read or stored). The store is not asked otherwise.
+void removeStoredPassword();
+
 } // namespace common

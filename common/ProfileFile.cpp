@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 namespace common {
@@ -107,8 +108,10 @@ void ProfileFile::writeLines(const QStringList &lines)
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += encodeAnsi(line) + "\r\n";
+    // Always through a new file that replaces the old one: a write cut short (a full disk)
+    // must never leave the only copy truncated, so where no new file can be made beside
+    // it, the write fails and the old file stays.
     QSaveFile file(m_path);
-    file.setDirectWriteFallback(true);
     // flush() before commit(): a buffered write that runs out of room fails only there.
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
         || !file.commit())
@@ -122,14 +125,22 @@ QList<std::optional<QString>> ProfileFile::readValues(const QString &section, co
     const SectionSpan span = findSection(lines, section);
     if (span.header < 0)
         return values;
-    for (qsizetype k = 0; k < keys.size(); ++k) {
-        for (qsizetype i = span.header + 1; i < span.end; ++i) {
-            if (keyOf(lines[i]).compare(keys[k], Qt::CaseInsensitive) == 0) {
-                values[k]
-                    = unquoted(lines[i].mid(lines[i].indexOf(QLatin1Char('=')) + 1)).left(MaxValueLength);
-                break;
-            }
-        }
+    // One pass over the section, however many keys are asked for: the first line of a key counts.
+    QHash<QString, QList<qsizetype>> wanted;
+    for (qsizetype k = 0; k < keys.size(); ++k)
+        wanted[keys[k].toCaseFolded()].append(k);
+    for (qsizetype i = span.header + 1; i < span.end && !wanted.isEmpty(); ++i) {
+        const QString key = keyOf(lines[i]);
+        if (key.isNull())
+            continue;
+        const auto found = wanted.constFind(key.toCaseFolded());
+        if (found == wanted.constEnd())
+            continue;
+        const QString value
+            = unquoted(lines[i].mid(lines[i].indexOf(QLatin1Char('=')) + 1)).left(MaxValueLength);
+        for (const qsizetype k : *found)
+            values[k] = value;
+        wanted.erase(found);
     }
     return values;
 }
@@ -154,31 +165,47 @@ bool ProfileFile::isOnText(const QString &text, bool defaultValue)
 
 void ProfileFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    writeStrings(section, { { key, value } });
+}
+
+void ProfileFile::writeStrings(const QString &section, const QList<std::pair<QString, QString>> &entries)
+{
     QStringList lines = readLines();
-    const QString entry = key + QLatin1Char('=') + value;
     SectionSpan span = findSection(lines, section);
     if (span.header < 0) {
-        lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
-    } else {
-        // A new key goes after the section's last line that is not blank, so that blank
-        // lines before the next section stay where they are.
-        qsizetype lastLine = span.header;
-        bool replaced = false;
-        for (qsizetype i = span.header + 1; i < span.end; ++i) {
-            if (lines[i].trimmed().isEmpty())
-                continue;
-            lastLine = i;
-            const QString k = keyOf(lines[i]);
-            if (!k.isNull() && k.compare(key, Qt::CaseInsensitive) == 0) {
-                // The key keeps its spelling in the file; only the value changes.
-                lines[i] = k + QLatin1Char('=') + value;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
-            lines.insert(lastLine + 1, entry);
+        lines << QLatin1Char('[') + section + QLatin1Char(']');
+        span = { lines.size() - 1, lines.size() };
     }
+    // Where each key of the section stands (its first line), found in one pass. New keys go
+    // after the section's last line that is not blank, so that blank lines before the next
+    // section stay where they are.
+    QHash<QString, qsizetype> keyLines;
+    qsizetype lastLine = span.header;
+    for (qsizetype i = span.header + 1; i < span.end; ++i) {
+        if (lines[i].trimmed().isEmpty())
+            continue;
+        lastLine = i;
+        const QString k = keyOf(lines[i]);
+        if (!k.isNull() && !keyLines.contains(k.toCaseFolded()))
+            keyLines.insert(k.toCaseFolded(), i);
+    }
+    QStringList added;
+    QHash<QString, qsizetype> addedLines;
+    for (const auto &[key, value] : entries) {
+        const QString folded = key.toCaseFolded();
+        if (const auto found = keyLines.constFind(folded); found != keyLines.constEnd()) {
+            // The key keeps its spelling in the file; only the value changes.
+            QString &line = lines[*found];
+            line = keyOf(line) + QLatin1Char('=') + value;
+        } else if (const auto again = addedLines.constFind(folded); again != addedLines.constEnd()) {
+            added[*again] = keyOf(added[*again]) + QLatin1Char('=') + value;
+        } else {
+            addedLines.insert(folded, added.size());
+            added << key + QLatin1Char('=') + value;
+        }
+    }
+    for (qsizetype i = 0; i < added.size(); ++i)
+        lines.insert(lastLine + 1 + i, added[i]);
     writeLines(lines);
 }
 

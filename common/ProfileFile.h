@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace common {
 
@@ -35,6 +36,9 @@ public:
     // Throws platform::Error("Unable to write to <path>") when the file cannot be written.
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeBool(const QString &section, const QString &key, bool value);
+    // Several keys at one reading and one writing of the file, each as writeString would
+    // put it, in the given order. The file changes whole or not at all.
+    void writeStrings(const QString &section, const QList<std::pair<QString, QString>> &entries);
 
 private:
     QStringList readLines() const;

@@ -124,17 +124,22 @@ void SettingsRecord::setSqlServerPassword(const QString &password)
 
 bool SettingsRecord::write(const QString &folder) const
 {
-    ProfileFile file(path(folder));
-    bool passwordKept = true;
+    QList<std::pair<QString, QString>> entries;
     for (const Entry &entry : Table) {
-        const std::optional<QString> &stored = m_stored[size_t(&entry - Table)];
-        if (!stored)
-            continue;
-        file.writeString(Section, keyOf(entry), *stored);
-        if (entry.setting == Setting::SqlPassword && m_newPassword)
-            passwordKept = storePassword(*m_newPassword) || m_newPassword->isEmpty();
+        if (const std::optional<QString> &stored = m_stored[size_t(&entry - Table)])
+            entries.append({ keyOf(entry), *stored });
     }
-    return passwordKept;
+    if (!entries.isEmpty())
+        ProfileFile(path(folder)).writeStrings(Section, entries);
+    // The credential store may stop for a prompt of its own: it is asked only once the file
+    // is whole, and only when there is a password to keep or one to remove.
+    if (!m_newPassword)
+        return true;
+    if (m_newPassword->isEmpty()) {
+        removeStoredPassword();
+        return true;
+    }
+    return storePassword(*m_newPassword);
 }
 
 } // namespace common

@@ -57,11 +57,12 @@ public:
     // The password to keep in the credential store; the file's key is emptied at the write.
     void setSqlServerPassword(const QString &password);
 
-    // Writes every set value into config.ini of the folder, key by key in the table's order.
-    // The credential store takes the password right after its key is emptied. Throws
-    // platform::Error "Unable to write to <path>" when the file cannot be written; keys
-    // written before stay. False when a password could not go to the credential store and
-    // is kept for this run only.
+    // Writes every set value into config.ini of the folder, in place, in the table's order,
+    // at one writing of the file. Throws platform::Error "Unable to write to <path>" when the
+    // file cannot be written; it then stays as it was and the credential store is not asked.
+    // After the file, the credential store takes a new password or loses the one it holds
+    // when the password was emptied. False when a password could not go to the credential
+    // store and is kept for this run only.
     bool write(const QString &folder) const;
 
 private:

@@ -4,9 +4,14 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QProcess>
 #include <QThread>
+
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -16,24 +21,34 @@ QWidget *activeParent() { return QApplication::activeWindow(); }
 // No application title is set, so boxes carry the executable's name as caption.
 QString boxCaption() { return QCoreApplication::applicationName(); }
 
+// A box just wide enough for its text would cut its caption in the window manager's title
+// bar ("Q…ry"): it is given the caption's room.
+int showBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
+{
+    QMessageBox box(icon, boxCaption(), text, buttons, activeParent());
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(
+            new QSpacerItem(captionRoom(box.windowTitle()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+            grid->rowCount(), 0, 1, grid->columnCount());
+    return box.exec();
+}
+
 class RealMessages final : public MessageService {
 public:
     void showMessage(const QString &text) override
     {
         // Plain messages carry no icon.
-        QMessageBox box(QMessageBox::NoIcon, boxCaption(), text, QMessageBox::Ok, activeParent());
-        box.exec();
+        showBox(QMessageBox::NoIcon, text, QMessageBox::Ok);
     }
     bool askYesCancel(const QString &text) override
     {
-        return QMessageBox::question(activeParent(), boxCaption(), text,
-                                     QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes)
+        return showBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes)
             == QMessageBox::Yes;
     }
-    void showError(const QString &text) override
-    {
-        QMessageBox::critical(activeParent(), boxCaption(), text, QMessageBox::Ok);
-    }
+    void showError(const QString &text) override { showBox(QMessageBox::Critical, text, QMessageBox::Ok); }
 };
 
 class RealFileDialog final : public FileDialogService {
@@ -81,6 +96,17 @@ Services &realOnes()
 }
 
 } // namespace
+
+int captionRoom(const QString &caption)
+{
+    // Title bars draw their caption bold and larger than the screens' text, beside an icon
+    // and three buttons.
+    constexpr int TitleBarControls = 4 * 32;
+    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    title.setBold(true);
+    title.setPointSizeF(std::max(title.pointSizeF(), 11.0));
+    return QFontMetrics(title).horizontalAdvance(caption) + TitleBarControls;
+}
 
 const Services &services() { return current(); }
 

@@ -62,6 +62,8 @@ const Services &services();
 Services installServices(const Services &replacement);
 
 MessageService &messages();
+// The width a message box keeps so that the title bar shows its caption whole.
+int captionRoom(const QString &caption);
 FileDialogService &fileDialog();
 LauncherService &launcher();
 SleepService &sleeper();

@@ -84,7 +84,9 @@ void PrintRun::stop(const QString &message)
 bool PrintRun::passesChecks()
 {
     const QString type = ui.ComboBox1->currentText();
-    if (m_grid.rowCount() <= 1)
+    if (m_grid.rowCount() <= 1 && m_screen.listUnread())
+        stop(QStringLiteral("Не удалось прочитать список марок из базы! Откройте экран печати заново"));
+    else if (m_grid.rowCount() <= 1)
         stop(QStringLiteral("Список пуст! Загрузите файл с марками"));
     else if (type == PrintType::Interval && (ui.Edit1->text().isEmpty() || ui.Edit2->text().isEmpty()))
         stop(QStringLiteral("Заполните поля интервала"));

@@ -96,6 +96,8 @@ void TFrame8::open()
 
 bool TFrame8::readMarks()
 {
+    // Stays set when the read ends early, by a failed query or by the error box.
+    m_listUnread = true;
     // Opening the file is not guarded: a file that is no database goes to the error box.
     ADOConnection1.openOrThrow();
     auto fail = [this] {
@@ -118,6 +120,7 @@ bool TFrame8::readMarks()
     ui->ComboBox2->addItem(QString());
     ui->ComboBox2->addItems(*models);
     ADOConnection1.close();
+    m_listUnread = false;
     return true;
 }
 

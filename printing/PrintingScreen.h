@@ -54,6 +54,8 @@ public:
     common::StringGrid &grid();
     // The hidden fields the label fill reads.
     labelfill::LabelSettings labelSettings() const;
+    // Whether the opener tried to read the marks and failed: the grid is not the table.
+    bool listUnread() const { return m_listUnread; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -74,4 +76,5 @@ private:
     common::PicturePair *m_preview = nullptr;
     common::PicturePair *m_print = nullptr;
     common::PicturePair *m_close = nullptr;
+    bool m_listUnread = false;
 };

@@ -13,21 +13,40 @@
 namespace store {
 namespace {
 
-// The columns in the order of store::Field.
-const char *const CreateTable = "CREATE TABLE Marking ("
-                                " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                " Namber REAL,"
-                                " Marking TEXT CHECK (length(Marking) <= 255),"
-                                " model TEXT CHECK (length(model) <= 255),"
-                                " size TEXT CHECK (length(size) <= 255),"
-                                " price TEXT CHECK (length(price) <= 255),"
-                                " barcode TEXT CHECK (length(barcode) <= 255),"
-                                " print TEXT CHECK (length(print) <= 255),"
-                                " unload TEXT CHECK (length(unload) <= 255),"
-                                " goodid TEXT CHECK (length(goodid) <= 255),"
-                                " goodname TEXT CHECK (length(goodname) <= 255),"
-                                " goodcode TEXT CHECK (length(goodcode) <= 255),"
-                                " objectid TEXT CHECK (length(objectid) <= 255))";
+// The columns in the order of store::Field, each text held to 255 characters. SQLite's
+// length() stops at a NUL character: a text that holds one is held to 255 bytes, which
+// bounds its characters too.
+QString createTable()
+{
+    QString statement
+        = QStringLiteral("CREATE TABLE Marking ( id INTEGER PRIMARY KEY AUTOINCREMENT, Namber REAL");
+    for (const char *column : { "Marking", "model", "size", "price", "barcode", "print", "unload", "goodid",
+             "goodname", "goodcode", "objectid" })
+        statement += QStringLiteral(", %1 TEXT CHECK (length(%1) <= 255 AND (instr(%1, char(0)) = 0"
+                                    " OR length(CAST(%1 AS BLOB)) <= 255))")
+                         .arg(QLatin1String(column));
+    return statement + QLatin1Char(')');
+}
+
+// The longest text a column of Marking takes, in characters as SQLite counts them (a
+// surrogate pair is one), every character counted, NULs included. The gateway checks it
+// itself: a Marking.mdb made by an older build counts only up to a NUL.
+constexpr qsizetype MaxTextLength = 255;
+
+bool fitsColumn(const QString &value)
+{
+    if (value.size() <= MaxTextLength)
+        return true;
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (!(value[i].isLowSurrogate() && i > 0 && value[i - 1].isHighSurrogate())
+            && ++characters > MaxTextLength)
+            return false;
+    }
+    return true;
+}
+
+const QString TooLong = QStringLiteral("Значение длиннее 255 символов");
 
 // A null QString binds as SQL NULL; the table keeps empty texts.
 QString notNull(const QString &value)
@@ -45,16 +64,37 @@ void exec(QSqlQuery &query, const QString &statement)
 bool applyPragmas(const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    return query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
-        && query.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+    return query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
 }
+
+// How long a statement waits for another program's lock on the file before it gives up.
+constexpr int BusyTimeoutMs = 5000;
 
 } // namespace
 
-QString databasePath()
+QString errorText(const QSqlError &error)
 {
-    return platform::executableFolder() + DatabaseFileName;
+    // The engine's primary result codes; an extended code carries one in its low byte.
+    enum { Busy = 5, Locked = 6, ReadOnly = 8, CannotOpen = 14 };
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
+    if (!numeric)
+        return error.text();
+    switch (code) {
+    case Busy:
+    case Locked:
+        return QStringLiteral("Файл %1 занят другой программой. Закройте её и повторите.").arg(DatabaseFileName);
+    case ReadOnly:
+    case CannotOpen:
+        // Also a folder where the engine cannot make the file's journal beside it.
+        return QStringLiteral("Файл %1 открыт только для чтения: нет права записи в файл или в его папку.")
+            .arg(DatabaseFileName);
+    default:
+        return error.text();
+    }
 }
+
+QString databasePath() { return platform::executableFolder() + DatabaseFileName; }
 
 void creatBased()
 {
@@ -71,7 +111,7 @@ void creatBased()
         QSqlQuery query(db);
         try {
             exec(query, QStringLiteral("PRAGMA journal_mode=WAL"));
-            exec(query, QString::fromLatin1(CreateTable));
+            exec(query, createTable());
         } catch (...) {
             query = QSqlQuery();
             db.close();
@@ -122,18 +162,19 @@ bool LocalConnection::open()
         ? database()
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     // An existing file only: a missing one must never become a new empty database.
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    // The busy timeout holds from the first statement on.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     const QString uri = QStringLiteral("file:") + QString::fromUtf8(QUrl::toPercentEncoding(path, "/"))
         + QStringLiteral("?mode=rw");
     db.setDatabaseName(uri);
     if (!db.open()) {
-        m_error = db.lastError().text();
+        m_error = errorText(db.lastError());
         return false;
     }
     // A file that is not a database opens lazily; the first statement tells.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !applyPragmas(db)) {
-        m_error = probe.lastError().text();
+        m_error = errorText(probe.lastError());
         probe = QSqlQuery();
         db.close();
         return false;
@@ -159,7 +200,7 @@ bool MarkStore::exec(QSqlQuery &query)
 {
     if (query.exec())
         return true;
-    m_error = query.lastError().text();
+    m_error = errorText(query.lastError());
     return false;
 }
 
@@ -167,7 +208,7 @@ bool MarkStore::runOnce(const QString &statement, const QVariantList &values)
 {
     QSqlQuery query(m_database);
     if (!query.prepare(statement)) {
-        m_error = query.lastError().text();
+        m_error = errorText(query.lastError());
         return false;
     }
     for (const QVariant &value : values)
@@ -180,7 +221,7 @@ bool MarkStore::runKept(QSqlQuery &query, const QString &statement, const QVaria
     if (query.lastQuery().isEmpty()) {
         query = QSqlQuery(m_database);
         if (!query.prepare(statement)) {
-            m_error = query.lastError().text();
+            m_error = errorText(query.lastError());
             query = QSqlQuery();
             return false;
         }
@@ -199,7 +240,7 @@ std::optional<QString> MarkStore::highestNumber()
 {
     QSqlQuery query(m_database);
     if (!query.exec(QStringLiteral("select max(namber) from marking")) || !query.next()) {
-        m_error = query.lastError().text();
+        m_error = errorText(query.lastError());
         return std::nullopt;
     }
     const QVariant value = query.value(0);
@@ -220,7 +261,7 @@ bool MarkStore::prepareInsert()
             "[unload],[goodid],[goodname],[goodcode],[objectid]) VALUES (?,?,?, '-','Нет',?,'0','0',"
             "'0','0','0','0')")))
         return true;
-    m_error = m_insert.lastError().text();
+    m_error = errorText(m_insert.lastError());
     m_insert = QSqlQuery();
     return false;
 }
@@ -230,6 +271,10 @@ bool MarkStore::insert(
 {
     if (m_insert.lastQuery().isEmpty() && !prepareInsert())
         return false;
+    if (!fitsColumn(code) || !fitsColumn(model) || !fitsColumn(barcode)) {
+        m_error = TooLong;
+        return false;
+    }
     m_insert.bindValue(0, number);
     m_insert.bindValue(1, notNull(code));
     m_insert.bindValue(2, notNull(model));
@@ -245,14 +290,14 @@ bool MarkStore::readMarks(MarkOrder order, const std::function<void(const MarkRe
         ? QStringLiteral("select * from marking order by namber")
         : QStringLiteral("select * from marking");
     if (!query.exec(statement)) {
-        m_error = query.lastError().text();
+        m_error = errorText(query.lastError());
         return false;
     }
     const MarkRecord record(query);
     while (query.next())
         take(record);
     if (query.lastError().isValid()) {
-        m_error = query.lastError().text();
+        m_error = errorText(query.lastError());
         return false;
     }
     return true;
@@ -263,14 +308,14 @@ std::optional<QStringList> MarkStore::models()
     QSqlQuery query(m_database);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT model FROM Marking group by model"))) {
-        m_error = query.lastError().text();
+        m_error = errorText(query.lastError());
         return std::nullopt;
     }
     QStringList models;
     while (query.next())
         models << query.value(0).toString();
     if (query.lastError().isValid()) {
-        m_error = query.lastError().text();
+        m_error = errorText(query.lastError());
         return std::nullopt;
     }
     return models;
@@ -323,7 +368,7 @@ std::optional<QList<std::pair<QString, QString>>> MarkStore::modelBarcodePairs(
     while (query.next())
         pairs.append({ query.value(0).toString(), query.value(1).toString() });
     if (query.lastError().isValid()) {
-        m_error = query.lastError().text();
+        m_error = errorText(query.lastError());
         return std::nullopt;
     }
     return pairs;
@@ -351,6 +396,10 @@ std::optional<qint64> MarkStore::attachedCount(const QString &goodId, const QStr
 bool MarkStore::writeBack(const QString &id, const QString &goodId, const QString &goodName,
     const QString &goodCode, const QString &objectId)
 {
+    if (!fitsColumn(goodId) || !fitsColumn(goodName) || !fitsColumn(goodCode) || !fitsColumn(objectId)) {
+        m_error = TooLong;
+        return false;
+    }
     return runKept(m_writeBack,
         QStringLiteral("Update Marking set unload=1,goodid=?, goodname=?,goodcode=?,objectid=? where id=?"),
         { notNull(goodId), notNull(goodName), notNull(goodCode), notNull(objectId), id });

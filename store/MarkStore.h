@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,10 @@ inline const QString DatabaseFileName = QStringLiteral("Marking.mdb");
 
 // Executable folder + "Marking.mdb".
 QString databasePath();
+
+// The engine's error for the operator: a file another program holds, or one that cannot be
+// written (nor its journal made beside it), is said in words; any other error as it stands.
+QString errorText(const QSqlError &error);
 
 // The columns of Marking in their stored order, the order in which "select *" yields them.
 // Only this header and the table's creation know that order.

@@ -3,6 +3,7 @@
 
 #include "FileSizeLimit.h"
 #include "TempExeFolder.h"
+#include "UnprivilegedFileAccess.h"
 
 #include <QFile>
 #include <QDir>
@@ -119,4 +120,77 @@ TEST(ProfileFile, AWriteThatRunsOutOfRoomFailsAndLeavesTheFileAsItWas)
 
     EXPECT_TRUE(failed);
     EXPECT_EQ(contentOf(ini.path()), "[settings]\r\nA=1\r\n");
+}
+
+TEST(ProfileFile, WhereNoNewFileCanBeMadeBesideItTheWriteFailsAndTheFileStays)
+{
+    TempExeFolder folder;
+    folder.writeFile("config.ini", "[settings]\r\nA=1\r\n");
+    const QString path = folder.file("config.ini");
+    // The file itself may be written; its folder takes no new file.
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions enterable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    ASSERT_TRUE(QFile::setPermissions(path, readable | writable));
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), readable | enterable));
+    ProfileFile ini(path);
+
+    QString error;
+    {
+        UnprivilegedFileAccess nobody;
+        FileSizeLimit fullDisk(64);
+        try {
+            ini.writeString(S, "B", QString(200, 'x'));
+        } catch (const platform::Error &e) {
+            error = e.message();
+        }
+    }
+    QFile::setPermissions(folder.path(), readable | enterable | QFile::WriteOwner);
+
+    EXPECT_EQ(error, "Unable to write to " + path);
+    EXPECT_EQ(contentOf(path), "[settings]\r\nA=1\r\n");
+}
+
+TEST(ProfileFile, SeveralKeysAtOneWritingLandAsOneByOneAndAFailedWritingChangesNothing)
+{
+    TempExeFolder folder;
+    const QList<std::pair<QString, QString>> entries
+        = { { "a", "x" }, { "C", "3" }, { "b", "y" }, { "c", "4" }, { "D", "" } };
+    const struct {
+        const char *name;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        { "section present", "[settings]\r\nB=2\r\n A = 1\r\n; note\r\n\r\n[tail]\r\nz=9\r\n",
+            "[settings]\r\nB=y\r\nA=x\r\n; note\r\nC=4\r\nD=\r\n\r\n[tail]\r\nz=9\r\n" },
+        { "section missing", "[tail]\r\nz=9\r\n", "[tail]\r\nz=9\r\n[settings]\r\na=x\r\nC=4\r\nb=y\r\nD=\r\n" },
+        { "no file", {}, "[settings]\r\na=x\r\nC=4\r\nb=y\r\nD=\r\n" },
+    };
+    for (const auto &c : cases) {
+        QFile::remove(folder.file("one.ini"));
+        QFile::remove(folder.file("all.ini"));
+        if (!c.before.isNull()) {
+            folder.writeFile("one.ini", c.before);
+            folder.writeFile("all.ini", c.before);
+        }
+        ProfileFile one(folder.file("one.ini"));
+        for (const auto &[key, value] : entries)
+            one.writeString(S, key, value);
+        ProfileFile all(folder.file("all.ini"));
+        all.writeStrings(S, entries);
+        EXPECT_EQ(contentOf(all.path()), c.after) << c.name;
+        EXPECT_EQ(contentOf(one.path()), c.after) << c.name;
+    }
+
+    ProfileFile all(folder.file("all.ini"));
+    const QByteArray before = contentOf(all.path());
+    bool failed = false;
+    try {
+        FileSizeLimit fullDisk(before.size() + 16);
+        all.writeStrings(S, { { "a", "short" }, { "E", QString(100, 'e') } });
+    } catch (const platform::Error &) {
+        failed = true;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(contentOf(all.path()), before);
 }

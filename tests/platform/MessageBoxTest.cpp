@@ -1,6 +1,7 @@
 #include "platform/Services.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -12,6 +13,8 @@ namespace {
 
 struct SeenBox {
     QString text;
+    QString caption;
+    int width = 0;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool seen = false;
 };
@@ -25,7 +28,7 @@ SeenBox boxShownBy(const std::function<void()> &show)
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
-        seen = { box->text(), box->icon(), true };
+        seen = { box->text(), box->windowTitle(), box->width(), box->icon(), true };
         box->done(QMessageBox::Ok);
     });
     poll.start(10);
@@ -43,6 +46,26 @@ TEST(MessageBoxes, PlainMessagesCarryNoIconErrorsDo)
     const SeenBox error = boxShownBy([] { platform::messages().showError(QStringLiteral("Ошибка")); });
     ASSERT_TRUE(error.seen);
     EXPECT_EQ(error.icon, QMessageBox::Critical);
+}
+
+
+TEST(MessageBoxes, EveryBoxIsWideEnoughForItsCaption)
+{
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
+    const std::function<void()> shows[] = {
+        [] { platform::messages().showMessage(QStringLiteral("Сохранено!")); },
+        [] { platform::messages().showMessage(QStringLiteral("Ok")); },
+        [] { platform::messages().askYesCancel(QStringLiteral("Да?")); },
+        [] { platform::messages().showError(QStringLiteral("Ошибка")); },
+    };
+    for (const auto &show : shows) {
+        const SeenBox box = boxShownBy(show);
+        ASSERT_TRUE(box.seen);
+        EXPECT_EQ(box.caption, "Quillory");
+        EXPECT_GE(box.width, platform::captionRoom(box.caption)) << box.text.toStdString();
+    }
+    QCoreApplication::setApplicationName(name);
 }
 
 } // namespace

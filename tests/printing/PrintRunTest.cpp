@@ -528,6 +528,44 @@ TEST_F(PrintRun, AStoreThatCannotBeOpenedPrintsNothing)
     EXPECT_TRUE(gridPrintedNumbers().isEmpty());
 }
 
+TEST_F(PrintRun, AfterAListThatCouldNotBeReadTheRunSaysSoNotThatTheListIsEmpty)
+{
+    const struct {
+        const char *name;
+        std::function<void()> breakStore;
+        QStringList openerMessages;
+        int openerErrors;
+    } cases[] = {
+        { "query failed", [] { marktable::exec("DROP TABLE Marking"); }, { "Ошибка запроса!" }, 0 },
+        { "no database",
+            [this] {
+                QFile::remove(folder.file("Marking.mdb"));
+                folder.writeFile("Marking.mdb", "not a database");
+            },
+            {}, 1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder.file("Marking.mdb"));
+        store::creatBased();
+        insertMarks("..");
+        writeConfig({});
+        c.breakStore();
+        services.clear();
+        openScreen();
+        EXPECT_EQ(services.messagesShown, c.openerMessages);
+        EXPECT_EQ(services.errorsShown.size(), c.openerErrors);
+        chooseType(NotPrinted);
+        services.clear();
+        clickPrint();
+        EXPECT_EQ(services.messagesShown,
+            QStringList { "Не удалось прочитать список марок из базы! Откройте экран печати заново" });
+        EXPECT_TRUE(printer.jobs.isEmpty());
+        mouse::clickPicture(ui().Image3, ui().Image4);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(PrintRun, FailingLabelsShowOneMessageAndLeaveTheirRowsUnprinted)
 {
     struct Failure {

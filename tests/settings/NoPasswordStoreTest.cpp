@@ -46,3 +46,24 @@ TEST_F(WithoutPasswordStore, AnEmptyPasswordNeedsNoWord)
     save();
     EXPECT_EQ(services.messagesShown, QStringList({ "Сохранено!" }));
 }
+
+TEST_F(WithoutPasswordStore, OnlyAPasswordToKeepOrToRemoveGoesToTheStore)
+{
+    openSettings();
+    save();
+    // Nothing to keep, nothing held: no entry was asked for, not even an empty one.
+    EXPECT_EQ(common::readStoredPassword(), std::nullopt);
+
+    window.show();
+    openSettings();
+    ui().Edit3->setText("s3cret");
+    save();
+    EXPECT_EQ(common::readStoredPassword(), std::optional<QString>("s3cret"));
+
+    window.show();
+    openSettings();
+    ui().Edit3->clear();
+    save();
+    EXPECT_EQ(common::readStoredPassword(), std::nullopt);
+    EXPECT_EQ(services.messagesShown, QStringList({ "Сохранено!" }));
+}

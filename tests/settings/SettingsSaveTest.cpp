@@ -2,6 +2,8 @@
 
 #include "common/PasswordStore.h"
 
+#include "FileSizeLimit.h"
+
 #include <QDir>
 #include <QPrinterInfo>
 #include <QTimer>
@@ -203,23 +205,20 @@ TEST_F(SettingsSave, AFolderInPlaceOfTheFileStopsTheSaveWithTheWriteError)
     EXPECT_FALSE(window.Frame71.isNull());
 }
 
-TEST_F(SettingsSave, AWriteThatFailsMidwayKeepsTheKeysWrittenBefore)
+TEST_F(SettingsSave, AWriteThatFailsMidwayLeavesTheFileAsItWasAndTheStoreUnasked)
 {
+    writeConfig("[settings]\r\nLableFromat=Mw==\r\n");
     openSettings();
-    ui().ComboBox1->setCurrentIndex(3);
-    // Another program takes the file away while the save waits for the credential store.
-    QTimer::singleShot(0, [this] {
-        QFile::rename(folder.file("config.ini"), folder.file("config.before"));
-        QDir().mkdir(folder.file("config.ini"));
-    });
-    save();
+    ui().Edit3->setText("s3cret");
+    // The database name comes after the password's key and does not fit on the disk.
+    ui().Edit4->setText(QString(300, 'd'));
+    {
+        FileSizeLimit fullDisk(200);
+        save();
+    }
     EXPECT_EQ(services.shown, QStringList({ "error: Unable to write to " + folder.file("config.ini") }));
-    QFile before(folder.file("config.before"));
-    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
-    EXPECT_EQ(before.readAll(),
-        "[settings]\r\nLableFromat=Mw==\r\nLableFromat1=\r\nLableFromat2=0\r\n"
-        "LableFromat8=0\r\nLableFromat11=0\r\nLableFromat4=\r\nLableFromat5=\r\n"
-        "LableFromat6=\r\n");
+    EXPECT_EQ(configBytes(), "[settings]\r\nLableFromat=Mw==\r\n");
+    EXPECT_EQ(common::readStoredPassword(), std::nullopt);
     EXPECT_EQ(services.restarts, 0);
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.Frame71.isNull());

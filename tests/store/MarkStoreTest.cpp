@@ -10,9 +10,13 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlError>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <limits>
+#include <thread>
 
 TEST(MarkStore, CreatesTheTableWithThirteenColumnsInOrderAndNoIndex)
 {
@@ -52,12 +56,17 @@ TEST(MarkStore, RefusesTextsLongerThan255Characters)
 {
     TempExeFolder folder;
     store::creatBased();
-    EXPECT_NO_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", { QString(255, 'x') }));
-    EXPECT_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", { QString(256, 'x') }),
-        std::runtime_error);
-    EXPECT_THROW(marktable::exec("INSERT INTO Marking (objectid) VALUES (?)", { QString(300, 'x') }),
-        std::runtime_error);
-    EXPECT_EQ(marktable::count(), 1);
+    EXPECT_NO_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", {QString(255, 'x')}));
+    EXPECT_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", {QString(256, 'x')}), std::runtime_error);
+    EXPECT_THROW(marktable::exec("INSERT INTO Marking (objectid) VALUES (?)", {QString(300, 'x')}), std::runtime_error);
+    // Every character counts, those past a NUL too.
+    const QString nul(1, QChar(0));
+    EXPECT_NO_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", {"a" + nul + QString(253, 'x')}));
+    EXPECT_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", {"a" + nul + QString(254, 'x')}),
+                 std::runtime_error);
+    EXPECT_THROW(marktable::exec("INSERT INTO Marking (goodname) VALUES (?)", {nul + QString(10'000, 'x')}),
+                 std::runtime_error);
+    EXPECT_EQ(marktable::count(), 2);
 }
 
 TEST(MarkStore, ConnectionNeverCreatesAMissingFileAndRefusesAFileThatIsNoDatabase)
@@ -306,4 +315,145 @@ TEST_F(MarkStoreGateway, AFailedCommitDropsTheGroupAndTheNextOneWorks)
     EXPECT_TRUE(marks.setIntroduced("2"));
     EXPECT_TRUE(marks.commitGroup());
     EXPECT_EQ(column("price"), QStringList({ "Нет", "Да" }));
+}
+
+TEST_F(MarkStoreGateway, CountsEveryCharacterPastANulAlsoInAFileOfAnOlderBuild)
+{
+    const QString nul(1, QChar(0));
+    const QString longPastNul = "01" + nul + QString(10'000, 'x');
+    const QString astral = QString::fromUcs4(U"\U0001F45F"); // one character, two UTF-16 units
+    QString limitWithAstral;
+    for (int i = 0; i < 255; ++i)
+        limitWithAstral += astral;
+
+    // An older build's table counted with length() alone, which stops at a NUL.
+    QString olderTable = "CREATE TABLE Marking (id INTEGER PRIMARY KEY AUTOINCREMENT, Namber REAL";
+    for (const char *column : { "Marking", "model", "size", "price", "barcode", "print", "unload", "goodid",
+             "goodname", "goodcode", "objectid" })
+        olderTable += QStringLiteral(", %1 TEXT CHECK (length(%1) <= 255)").arg(QLatin1String(column));
+    olderTable += ")";
+
+    for (const bool older : { false, true }) {
+        SCOPED_TRACE(older ? "older file" : "new file");
+        if (older) {
+            marktable::exec("DROP TABLE Marking");
+            marktable::exec(olderTable);
+        }
+        store::MarkStore marks(connection);
+        ASSERT_TRUE(marks.prepareInsert());
+        EXPECT_FALSE(marks.insert("1", longPastNul, "M", "1"));
+        EXPECT_EQ(marks.lastError(), "Значение длиннее 255 символов");
+        EXPECT_FALSE(marks.insert("1", "c", longPastNul, "1"));
+        EXPECT_FALSE(marks.insert("1", "c", "M", longPastNul));
+        EXPECT_TRUE(marks.insert("1", "a" + nul + QString(253, 'x'), "M", "1"));
+        EXPECT_TRUE(marks.insert("2", limitWithAstral, "M", "2"));
+        EXPECT_FALSE(marks.insert("3", limitWithAstral + "x", "M", "3"));
+        EXPECT_FALSE(marks.writeBack("1", "17", longPastNul, "K1", "5"));
+        EXPECT_FALSE(marks.writeBack("1", nul + QString(255, 'x'), "Туфли", "K1", "5"));
+        EXPECT_TRUE(marks.writeBack("1", "17", "Туфли" + nul, "K1", "5"));
+        EXPECT_EQ(column("Namber"), QStringList({ "1", "2" }));
+        EXPECT_EQ(column("length(CAST(Marking AS BLOB))"), QStringList({ "255", QString::number(255 * 4) }));
+    }
+}
+
+namespace {
+
+// Another program writing to Marking.mdb: a write transaction held on a thread of its own,
+// with a connection of its own, for `hold`.
+class ForeignWrite {
+public:
+    explicit ForeignWrite(std::chrono::milliseconds hold)
+    {
+        std::promise<void> taken;
+        std::future<void> lockTaken = taken.get_future();
+        m_thread = std::thread([path = store::databasePath(), hold, &taken] {
+            const QString name = QStringLiteral("foreign-write");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(path);
+                db.open();
+                QSqlQuery query(db);
+                query.exec("BEGIN IMMEDIATE");
+                query.exec("INSERT INTO Marking (Marking) VALUES ('held')");
+                taken.set_value();
+                std::this_thread::sleep_for(hold);
+                query.exec("COMMIT");
+                query = QSqlQuery();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        lockTaken.wait();
+    }
+    ~ForeignWrite() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST(MarkStore, AStatementWaitsForAnotherProgramsShortWrite)
+{
+    using namespace std::chrono_literals;
+    TempExeFolder folder;
+    store::creatBased();
+    store::LocalConnection connection("busy-test");
+    ASSERT_TRUE(connection.open());
+    {
+        ForeignWrite shortWrite(300ms);
+        store::MarkStore marks(connection);
+        EXPECT_TRUE(marks.clear()) << marks.lastError().toStdString();
+    }
+    connection.close();
+    EXPECT_EQ(marktable::count(), 0); // the clear came after the other program's row
+}
+
+TEST(MarkStore, AFileThatIsBusyOrCannotBeWrittenIsSaidInWords)
+{
+    using namespace std::chrono_literals;
+    TempExeFolder folder;
+    store::creatBased();
+    const QString busy = "Файл Marking.mdb занят другой программой. Закройте её и повторите.";
+    const QString readOnly = "Файл Marking.mdb открыт только для чтения: нет права записи в файл или в его папку.";
+    {
+        // The engine's own error for a write that finds the file taken, at once.
+        QSqlDatabase impatient = QSqlDatabase::addDatabase("QSQLITE", "impatient");
+        impatient.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        impatient.setDatabaseName(store::databasePath());
+        ASSERT_TRUE(impatient.open());
+        {
+            ForeignWrite write(200ms);
+            QSqlQuery query(impatient);
+            ASSERT_FALSE(query.exec("delete from Marking"));
+            EXPECT_EQ(store::errorText(query.lastError()), busy) << query.lastError().text().toStdString();
+            ASSERT_FALSE(query.exec("select * from NoSuchTable"));
+            EXPECT_EQ(store::errorText(query.lastError()), query.lastError().text());
+        }
+        impatient.close();
+    }
+    QSqlDatabase::removeDatabase("impatient");
+
+    // The engine cannot make the file's journal beside it: a folder stands in its place.
+    ASSERT_TRUE(QDir().mkdir(folder.file("Marking.mdb-wal")));
+    store::LocalConnection connection("read-only-test");
+    EXPECT_FALSE(connection.open());
+    EXPECT_EQ(connection.lastError(), readOnly);
+    try {
+        connection.openOrThrow();
+        FAIL() << "no error";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.message(), readOnly);
+    }
+    ASSERT_TRUE(QDir().rmdir(folder.file("Marking.mdb-wal")));
+
+    // Nor its shared-memory file: the file reads but takes no write.
+    ASSERT_TRUE(QDir().mkdir(folder.file("Marking.mdb-shm")));
+    ASSERT_TRUE(connection.open()) << connection.lastError().toStdString();
+    {
+        store::MarkStore marks(connection);
+        EXPECT_FALSE(marks.clear());
+        EXPECT_EQ(marks.lastError(), readOnly);
+    }
+    connection.close();
 }
