@@ -4,7 +4,10 @@ namespace common {
 namespace {
 const QString fillText = QStringLiteral("====");
 
-quint32 byteOf(QChar c) { return c.unicode() <= 0xFF ? c.unicode() : quint32('?'); }
+quint32 byteOf(QChar c)
+{
+    return c.unicode() <= 0xFF ? c.unicode() : quint32('?');
+}
 
 int sextetOf(QChar c)
 {

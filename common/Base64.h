@@ -6,8 +6,8 @@
 // A plain encoding, not a protection.
 namespace common {
 
-inline const QString b64alphabet =
-    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+inline const QString b64alphabet
+    = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
 
 QString EncodeChunk(QStringView group);
 QString DecodeChunk(QStringView group);

@@ -8,7 +8,10 @@
 #include <QStyle>
 #include <QSvgRenderer>
 
-static void initGlyphResources() { Q_INIT_RESOURCE(glyphs); }
+static void initGlyphResources()
+{
+    Q_INIT_RESOURCE(glyphs);
+}
 
 namespace common {
 namespace {
@@ -16,15 +19,24 @@ namespace {
 QString resourceOf(Glyph glyph)
 {
     switch (glyph) {
-    case Glyph::TrayDown: return QStringLiteral(":/glyphs/tray-down.svg");
-    case Glyph::TrayUp: return QStringLiteral(":/glyphs/tray-up.svg");
-    case Glyph::Printer: return QStringLiteral(":/glyphs/printer.svg");
-    case Glyph::SquarePencil: return QStringLiteral(":/glyphs/square-pencil.svg");
-    case Glyph::Gears: return QStringLiteral(":/glyphs/gears.svg");
-    case Glyph::OpenDoor: return QStringLiteral(":/glyphs/open-door.svg");
-    case Glyph::Floppy: return QStringLiteral(":/glyphs/floppy.svg");
-    case Glyph::Magnifier: return QStringLiteral(":/glyphs/magnifier.svg");
-    case Glyph::Close: return QStringLiteral(":/glyphs/close.svg");
+    case Glyph::TrayDown:
+        return QStringLiteral(":/glyphs/tray-down.svg");
+    case Glyph::TrayUp:
+        return QStringLiteral(":/glyphs/tray-up.svg");
+    case Glyph::Printer:
+        return QStringLiteral(":/glyphs/printer.svg");
+    case Glyph::SquarePencil:
+        return QStringLiteral(":/glyphs/square-pencil.svg");
+    case Glyph::Gears:
+        return QStringLiteral(":/glyphs/gears.svg");
+    case Glyph::OpenDoor:
+        return QStringLiteral(":/glyphs/open-door.svg");
+    case Glyph::Floppy:
+        return QStringLiteral(":/glyphs/floppy.svg");
+    case Glyph::Magnifier:
+        return QStringLiteral(":/glyphs/magnifier.svg");
+    case Glyph::Close:
+        return QStringLiteral(":/glyphs/close.svg");
     }
     return {};
 }
@@ -49,7 +61,7 @@ QPixmap glyphPixmap(Glyph glyph, QColor color)
 PicturePair::PicturePair(QLabel *plain, QLabel *twin, Glyph glyph, QString hint, QObject *parent)
     : QObject(parent), m_plain(plain), m_twin(twin), m_hint(std::move(hint))
 {
-    for (QLabel *picture : {m_plain, m_twin}) {
+    for (QLabel *picture : { m_plain, m_twin }) {
         picture->setAlignment(Qt::AlignCenter);
         picture->setMouseTracking(true);
         picture->installEventFilter(this);

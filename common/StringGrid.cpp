@@ -78,7 +78,7 @@ void StringGridModel::setCell(int column, int row, const QString &text)
         r.resize(column + 1);
     r[column] = text;
     const QModelIndex at = index(row, column);
-    emit dataChanged(at, at, {Qt::DisplayRole});
+    emit dataChanged(at, at, { Qt::DisplayRole });
 }
 
 void StringGridModel::appendRows(std::vector<QStringList> rows)
@@ -137,8 +137,8 @@ void StringGrid::selectCells(int r, int firstColumn, int lastColumn)
     lastColumn = std::min(lastColumn, columnCount() - 1);
     const QModelIndex first = m_model->index(r, firstColumn);
     selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-    selectionModel()->select(QItemSelection(first, m_model->index(r, lastColumn)),
-                             QItemSelectionModel::ClearAndSelect);
+    selectionModel()->select(
+        QItemSelection(first, m_model->index(r, lastColumn)), QItemSelectionModel::ClearAndSelect);
 }
 
 void StringGrid::freezeFirstColumn()
@@ -238,7 +238,10 @@ bool StringGrid::eventFilter(QObject *watched, QEvent *event)
 
 // The first column is fixed and the space below the last row holds no cell: a press there
 // leaves the current cell as it was.
-static bool selectsACell(const QModelIndex &at) { return at.isValid() && at.column() > 0; }
+static bool selectsACell(const QModelIndex &at)
+{
+    return at.isValid() && at.column() > 0;
+}
 
 void StringGrid::mousePressEvent(QMouseEvent *event)
 {

@@ -16,7 +16,13 @@ constexpr int boxSize = 13;
 
 // The check mark, rows 3 to 9 and columns 3 to 9 of the box.
 const char *const checkMark[] = {
-    "......X", ".....XX", "X...XXX", "XX.XXX.", "XXXXX..", ".XXX...", "..X....",
+    "......X",
+    ".....XX",
+    "X...XXX",
+    "XX.XXX.",
+    "XXXXX..",
+    ".XXX...",
+    "..X....",
 };
 
 QColor bevelAt(int x, int y)
@@ -69,8 +75,8 @@ void fillCheckImages(TImageList &list, const QPalette &palette)
     const QColor checkColor = CheckColor(palette.color(QPalette::Active, QPalette::Highlight));
     QImage canvas(list.width(), list.height(), QImage::Format_RGB32);
     canvas.fill(olive);
-    for (CheckBoxBitmap kind : {CheckBoxBitmap::Unchecked, CheckBoxBitmap::Unchecked,
-                                CheckBoxBitmap::Checked, CheckBoxBitmap::Grayed}) {
+    for (CheckBoxBitmap kind : { CheckBoxBitmap::Unchecked, CheckBoxBitmap::Unchecked,
+             CheckBoxBitmap::Checked, CheckBoxBitmap::Grayed }) {
         QImage box = checkBoxBitmap(kind);
         for (int y = 0; y < boxSize; ++y)
             for (int x = 0; x < boxSize; ++x)

@@ -14,14 +14,12 @@ QChar stateDigit(int stateIndex)
 
 bool startsWithByteOrderMark(const QByteArray &bytes)
 {
-    return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE")
-        || bytes.startsWith("\xFE\xFF");
+    return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
 }
 
 QString decodeTextForm(const QByteArray &bytes)
 {
-    return startsWithByteOrderMark(bytes) ? common::decodeTextFile(bytes)
-                                          : common::decodeAnsi(bytes);
+    return startsWithByteOrderMark(bytes) ? common::decodeTextFile(bytes) : common::decodeAnsi(bytes);
 }
 
 // The parent of a node at level `level` read right after `previous` (null for top-level).
@@ -124,8 +122,8 @@ void TCheckTreeStrings::SaveTreeToStream(QIODevice &stream)
     const int count = fOwner.count();
     for (int index = 0; index < count; ++index) {
         const TTreeNode *node = fOwner.node(index);
-        const QString line = QString(node->level(), u'\t') + stateDigit(node->stateIndex())
-            + node->text(0) + QStringLiteral("\r\n");
+        const QString line = QString(node->level(), u'\t') + stateDigit(node->stateIndex()) + node->text(0)
+            + QStringLiteral("\r\n");
         const QByteArray bytes = common::encodeAnsi(line);
         if (stream.write(bytes) != bytes.size())
             throw EStreamError(QStringLiteral("Stream write error"));

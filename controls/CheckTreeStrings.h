@@ -13,7 +13,7 @@
 // box that the next paint would give it, so that the file always reads back.
 class TCheckTreeStrings {
 public:
-    explicit TCheckTreeStrings(TTreeNodes &owner) : fOwner(owner) {}
+    explicit TCheckTreeStrings(TTreeNodes &owner) : fOwner(owner) { }
 
     TTreeNodes &Owner() const { return fOwner; }
 

@@ -6,8 +6,7 @@
 
 #include <QScopeGuard>
 
-TTreeNode::TTreeNode(const QString &text, TTreeViewData *data)
-    : QTreeWidgetItem(NodeType), m_data(data)
+TTreeNode::TTreeNode(const QString &text, TTreeViewData *data) : QTreeWidgetItem(NodeType), m_data(data)
 {
     setText(0, text);
     setFlags(flags() | Qt::ItemIsEditable);
@@ -59,7 +58,7 @@ int TTreeNode::absoluteIndex() const
     return m_absoluteIndex;
 }
 
-TTreeNodes::TTreeNodes(TCustomCheckTreeView &tree) : m_tree(tree) {}
+TTreeNodes::TTreeNodes(TCustomCheckTreeView &tree) : m_tree(tree) { }
 
 int TTreeNodes::count() const
 {
@@ -101,8 +100,7 @@ TTreeNode *TTreeNodes::insertBefore(TTreeNode *sibling, const QString &text, TTr
 
 TTreeNode *TTreeNodes::place(TTreeNode *parent, int row, const QString &text, TTreeViewData *data)
 {
-    QTreeWidgetItem *under = parent ? static_cast<QTreeWidgetItem *>(parent)
-                                    : m_tree.invisibleRootItem();
+    QTreeWidgetItem *under = parent ? static_cast<QTreeWidgetItem *>(parent) : m_tree.invisibleRootItem();
     const bool appends = m_orderValid && row == under->childCount() && endsDisplayOrder(parent);
     auto *node = new TTreeNode(text, data);
     {

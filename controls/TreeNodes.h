@@ -14,11 +14,11 @@ class TCustomCheckTreeView;
 // the pointers.
 class TTreeViewData : public QObject {
 public:
-    explicit TTreeViewData(QObject *owner = nullptr) : QObject(owner) {}
+    explicit TTreeViewData(QObject *owner = nullptr) : QObject(owner) { }
 
-    int TGOI = 0;  // group id
+    int TGOI = 0; // group id
     int TGOI1 = 0;
-    QString TGOS;  // group code
+    QString TGOS; // group code
 };
 
 // A node of the check tree. Made only through TTreeNodes.

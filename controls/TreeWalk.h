@@ -9,7 +9,7 @@
 // recursion: trees read from a file can be thousands of levels deep.
 template <typename Visit> void forEachDescendant(QTreeWidgetItem *root, Visit visit)
 {
-    std::vector<std::pair<QTreeWidgetItem *, int>> pending{{root, 0}};
+    std::vector<std::pair<QTreeWidgetItem *, int>> pending { { root, 0 } };
     while (!pending.empty()) {
         QTreeWidgetItem *parent = pending.back().first;
         const int row = pending.back().second++;

@@ -55,13 +55,9 @@ struct NodeLayout {
 
 class CheckTreeDelegate : public QStyledItemDelegate {
 public:
-    explicit CheckTreeDelegate(TCustomCheckTreeView &tree)
-        : QStyledItemDelegate(&tree), m_tree(tree)
-    {
-    }
+    explicit CheckTreeDelegate(TCustomCheckTreeView &tree) : QStyledItemDelegate(&tree), m_tree(tree) { }
 
-    static NodeLayout layout(const TCustomCheckTreeView &tree, const TTreeNode &node,
-                             const QRect &cell)
+    static NodeLayout layout(const TCustomCheckTreeView &tree, const TTreeNode &node, const QRect &cell)
     {
         NodeLayout parts;
         int x = cell.left();
@@ -81,8 +77,7 @@ public:
         return parts;
     }
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const TTreeNode *node = TTreeNode::from(m_tree.itemFromIndex(index));
         if (!node) {
@@ -93,8 +88,7 @@ public:
         const TImageList &boxes = *m_tree.fCheckImages;
         if (node->stateIndex() >= 1 && node->stateIndex() < boxes.count())
             painter->drawImage(parts.state.topLeft(), boxes.image(node->stateIndex()));
-        if (m_tree.m_images && node->imageIndex() >= 0
-            && node->imageIndex() < m_tree.m_images->count())
+        if (m_tree.m_images && node->imageIndex() >= 0 && node->imageIndex() < m_tree.m_images->count())
             painter->drawImage(parts.image.topLeft(), m_tree.m_images->image(node->imageIndex()));
 
         QStyleOptionViewItem text(option);
@@ -110,7 +104,7 @@ public:
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         const int imageHeight = m_tree.m_images ? m_tree.m_images->height() : 0;
         size.rwidth() += m_tree.fBmpWidth + m_tree.fImageWidth;
-        size.setHeight(std::max({size.height(), m_tree.fCheckImages->height(), imageHeight}));
+        size.setHeight(std::max({ size.height(), m_tree.fCheckImages->height(), imageHeight }));
         return size;
     }
 
@@ -331,8 +325,8 @@ void TCustomCheckTreeView::SaveToFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EStreamError(QStringLiteral("Cannot create file \"%1\". %2")
-                               .arg(absolutePath(fileName), file.errorString()));
+        throw EStreamError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(absolutePath(fileName), file.errorString()));
     SaveToStream(file);
 }
 
@@ -340,8 +334,8 @@ void TCustomCheckTreeView::LoadFromFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EStreamError(QStringLiteral("Cannot open file \"%1\". %2")
-                               .arg(absolutePath(fileName), file.errorString()));
+        throw EStreamError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(absolutePath(fileName), file.errorString()));
     LoadFromStream(file);
 }
 
@@ -372,8 +366,8 @@ void TCustomCheckTreeView::armIfOnBox(QMouseEvent *event)
         return;
     const QRect R = textRect(node);
     const QPoint at = event->position().toPoint();
-    if (R.left() - fBmpWidth - fImageWidth < at.x() && at.x() <= R.left() - fImageWidth
-        && R.top() <= at.y() && at.y() <= R.top() + R.height()) {
+    if (R.left() - fBmpWidth - fImageWidth < at.x() && at.x() <= R.left() - fImageWidth && R.top() <= at.y()
+        && at.y() <= R.top() + R.height()) {
         fChangingState = true;
         fSelectedItem = node->absoluteIndex();
     }
@@ -396,8 +390,7 @@ void TCustomCheckTreeView::mouseReleaseEvent(QMouseEvent *event)
 {
     auto passOn = qScopeGuard([this, event] { QTreeWidget::mouseReleaseEvent(event); });
     TTreeNode *node = selectedNode();
-    if (event->button() == Qt::LeftButton && fChangingState && node
-        && node->absoluteIndex() == fSelectedItem
+    if (event->button() == Qt::LeftButton && fChangingState && node && node->absoluteIndex() == fSelectedItem
         && viewport()->rect().contains(event->position().toPoint()))
         ToggleCheckState(node);
 }

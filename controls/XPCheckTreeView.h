@@ -45,8 +45,8 @@ class TCustomCheckTreeView;
 using TCheckTreeChangingEvent = std::function<void(
     TCustomCheckTreeView *Sender, TTreeNode *Node, TCheckState NewState, bool &AllowChange)>;
 // Told after a change.
-using TCheckTreeChangeEvent =
-    std::function<void(TCustomCheckTreeView *Sender, TTreeNode *Node, TCheckState NewState)>;
+using TCheckTreeChangeEvent
+    = std::function<void(TCustomCheckTreeView *Sender, TTreeNode *Node, TCheckState NewState)>;
 using TNotifyEvent = std::function<void(TCustomCheckTreeView *Sender)>;
 
 // A tree whose nodes carry a three-state check box, toggled by the left mouse button on the
@@ -147,5 +147,5 @@ private:
 class TXPCheckTreeView : public TCustomCheckTreeView {
     Q_OBJECT
 public:
-    explicit TXPCheckTreeView(QWidget *parent = nullptr) : TCustomCheckTreeView(parent) {}
+    explicit TXPCheckTreeView(QWidget *parent = nullptr) : TCustomCheckTreeView(parent) { }
 };

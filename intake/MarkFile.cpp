@@ -17,7 +17,10 @@ std::optional<QStringList> readMarkFile(const QString &path)
     return common::splitLines(common::decodeTextFile(bytes));
 }
 
-QString barcodeOf(const QString &code) { return code.mid(3, 13); }
+QString barcodeOf(const QString &code)
+{
+    return code.mid(3, 13);
+}
 
 QString modelText(const QString &kind, const QString &introduction)
 {

@@ -16,10 +16,16 @@
 namespace platform {
 namespace {
 
-QWidget *activeParent() { return QApplication::activeWindow(); }
+QWidget *activeParent()
+{
+    return QApplication::activeWindow();
+}
 
 // No application title is set, so boxes carry the executable's name as caption.
-QString boxCaption() { return QCoreApplication::applicationName(); }
+QString boxCaption()
+{
+    return QCoreApplication::applicationName();
+}
 
 // A box just wide enough for its text would cut its caption in the window manager's title
 // bar ("Q…ry"): it is given the caption's room.
@@ -85,7 +91,7 @@ Services &current()
     static RealLauncher launcher;
     static RealSleep sleep;
     static RealModal modal;
-    static Services installed{&messages, &fileDialog, &launcher, &sleep, &modal};
+    static Services installed { &messages, &fileDialog, &launcher, &sleep, &modal };
     return installed;
 }
 
@@ -108,7 +114,10 @@ int captionRoom(const QString &caption)
     return QFontMetrics(title).horizontalAdvance(caption) + TitleBarControls;
 }
 
-const Services &services() { return current(); }
+const Services &services()
+{
+    return current();
+}
 
 Services installServices(const Services &replacement)
 {
@@ -123,10 +132,25 @@ Services installServices(const Services &replacement)
     return previous;
 }
 
-MessageService &messages() { return *current().messages; }
-FileDialogService &fileDialog() { return *current().fileDialog; }
-LauncherService &launcher() { return *current().launcher; }
-SleepService &sleeper() { return *current().sleep; }
-ModalService &modal() { return *current().modal; }
+MessageService &messages()
+{
+    return *current().messages;
+}
+FileDialogService &fileDialog()
+{
+    return *current().fileDialog;
+}
+LauncherService &launcher()
+{
+    return *current().launcher;
+}
+SleepService &sleeper()
+{
+    return *current().sleep;
+}
+ModalService &modal()
+{
+    return *current().modal;
+}
 
 } // namespace platform

@@ -83,7 +83,8 @@ QString errorText(const QSqlError &error)
     switch (code) {
     case Busy:
     case Locked:
-        return QStringLiteral("Файл %1 занят другой программой. Закройте её и повторите.").arg(DatabaseFileName);
+        return QStringLiteral("Файл %1 занят другой программой. Закройте её и повторите.")
+            .arg(DatabaseFileName);
     case ReadOnly:
     case CannotOpen:
         // Also a folder where the engine cannot make the file's journal beside it.
@@ -94,7 +95,10 @@ QString errorText(const QSqlError &error)
     }
 }
 
-QString databasePath() { return platform::executableFolder() + DatabaseFileName; }
+QString databasePath()
+{
+    return platform::executableFolder() + DatabaseFileName;
+}
 
 void creatBased()
 {
@@ -348,7 +352,10 @@ bool MarkStore::commitGroup()
     return false;
 }
 
-void MarkStore::rollbackGroup() { m_database.rollback(); }
+void MarkStore::rollbackGroup()
+{
+    m_database.rollback();
+}
 
 std::optional<QList<std::pair<QString, QString>>> MarkStore::modelBarcodePairs(
     const std::optional<QString> &model)

@@ -14,7 +14,10 @@ namespace {
 QString codeNumber(int i)
 {
     return QStringLiteral("010465011724040821") + QString::number(1000000 + i)
-        + QStringLiteral("\x1d" "91EE06\x1d" "92") + QString(44, QLatin1Char('A'));
+        + QStringLiteral("\x1d"
+                         "91EE06\x1d"
+                         "92")
+        + QString(44, QLatin1Char('A'));
 }
 
 void LoadHundredThousandCodes(benchmark::State &state)
@@ -32,8 +35,9 @@ void LoadHundredThousandCodes(benchmark::State &state)
         store::LocalConnection connection(QStringLiteral("bench"));
         intake::MarkWriter writer(connection);
         const auto highest = writer.highestNumber();
-        const auto result = writer.write(*highest, count, [&codes](int i) { return codes.at(i); },
-                                         QStringLiteral("Остатки. Обувь. Мужская. Ввезен в РФ"));
+        const auto result = writer.write(
+            *highest, count, [&codes](int i) { return codes.at(i); },
+            QStringLiteral("Остатки. Обувь. Мужская. Ввезен в РФ"));
         connection.close();
         if (result != intake::MarkWriter::Result::Done)
             state.SkipWithError("write failed");

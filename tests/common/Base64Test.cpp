@@ -11,8 +11,11 @@ TEST(Base64, EncodesAndDecodesKnownValues)
         const char16_t *plain;
         const char16_t *encoded;
     } cases[] = {
-        {u"", u""},       {u"5", u"NQ=="},          {u"-1", u"LTE="},
-        {u"abc", u"YWJj"}, {u"PDF-printer", u"UERGLXByaW50ZXI="},
+        { u"", u"" },
+        { u"5", u"NQ==" },
+        { u"-1", u"LTE=" },
+        { u"abc", u"YWJj" },
+        { u"PDF-printer", u"UERGLXByaW50ZXI=" },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(EncodeBase64(QString::fromUtf16(c.plain)), QString::fromUtf16(c.encoded));
@@ -22,7 +25,7 @@ TEST(Base64, EncodesAndDecodesKnownValues)
 
 TEST(Base64, WrongLengthDecodesToEmpty)
 {
-    for (const char *text : {"5", "0", "NQ=", "NQ==A", "LTE=LT"})
+    for (const char *text : { "5", "0", "NQ=", "NQ==A", "LTE=LT" })
         EXPECT_TRUE(DecodeBase64(QString::fromLatin1(text)).isEmpty()) << text;
 }
 

@@ -5,8 +5,8 @@
 #include "TempExeFolder.h"
 #include "UnprivilegedFileAccess.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using common::ProfileFile;
@@ -31,20 +31,22 @@ TEST(ProfileFile, NewFileGetsOneSectionWithKeysInWritingOrderAndCrLf)
     ini.writeBool(S, "LableFromat8", false);
     ini.writeString(S, "LableFromat12", "");
     EXPECT_EQ(contentOf(ini.path()),
-              "[settings]\r\nLableFromat=LTE=\r\nLableFromat2=1\r\nLableFromat8=0\r\nLableFromat12=\r\n");
+        "[settings]\r\nLableFromat=LTE=\r\nLableFromat2=1\r\nLableFromat8=0\r\nLableFromat12=\r\n");
 }
 
 TEST(ProfileFile, ReplacesLinesInPlaceAndAppendsMissingKeysToTheSection)
 {
     TempExeFolder folder;
-    folder.writeFile("config.ini", "; kept\r\n[other]\r\nx=1\r\n[Settings]\r\nB=2\r\n A = 1\r\n; note\r\n\r\n\r\n"
-                                   "[tail]\r\nz=9\r\n[last]\r\n\r\n");
+    folder.writeFile("config.ini",
+        "; kept\r\n[other]\r\nx=1\r\n[Settings]\r\nB=2\r\n A = 1\r\n; note\r\n\r\n\r\n"
+        "[tail]\r\nz=9\r\n[last]\r\n\r\n");
     ProfileFile ini(folder.file("config.ini"));
     ini.writeString(S, "a", "one=1");
     ini.writeString(S, "C", "3");
     ini.writeString("LAST", "k", "v");
-    EXPECT_EQ(contentOf(ini.path()), "; kept\r\n[other]\r\nx=1\r\n[Settings]\r\nB=2\r\nA=one=1\r\n; note\r\nC=3\r\n\r\n\r\n"
-                                     "[tail]\r\nz=9\r\n[last]\r\nk=v\r\n\r\n");
+    EXPECT_EQ(contentOf(ini.path()),
+        "; kept\r\n[other]\r\nx=1\r\n[Settings]\r\nB=2\r\nA=one=1\r\n; note\r\nC=3\r\n\r\n\r\n"
+        "[tail]\r\nz=9\r\n[last]\r\nk=v\r\n\r\n");
     EXPECT_EQ(ini.readString(S, "b", "d"), "2");
     EXPECT_EQ(ini.readString(S, "A", "d"), "one=1");
     EXPECT_EQ(ini.readString("tail", "z", "d"), "9");
@@ -54,8 +56,10 @@ TEST(ProfileFile, ReadsStringsWithDefaultsAndCutsLongValues)
 {
     TempExeFolder folder;
     const QByteArray longValue(3000, 'x');
-    folder.writeFile("config.ini", "[settings]\r\nk1= spaced \r\nk2=\r\nlong=" + longValue + "\r\nru=\xcf\xf0\xe8\r\n"
-                                   "b64=LTE=\r\nq1=\" a b \"\r\nq2='x'\r\nq3=\"x\r\nnovalue\r\n");
+    folder.writeFile("config.ini",
+        "[settings]\r\nk1= spaced \r\nk2=\r\nlong=" + longValue
+            + "\r\nru=\xcf\xf0\xe8\r\n"
+              "b64=LTE=\r\nq1=\" a b \"\r\nq2='x'\r\nq3=\"x\r\nnovalue\r\n");
     ProfileFile ini(folder.file("config.ini"));
     EXPECT_EQ(ini.readString(S, "k1", "d"), "spaced");
     EXPECT_EQ(ini.readString(S, "k2", "d"), "");
@@ -74,20 +78,29 @@ TEST(ProfileFile, ReadsSwitchesByTheWholeNumberRule)
 {
     TempExeFolder folder;
     folder.writeFile("config.ini",
-                     "[settings]\r\none=1\r\nzero=0\r\ntwo=2\r\nyes=yes\r\nhex=0x10\r\nhexzero=0x0\r\nneg=-1\r\nempty=\r\n");
+        "[settings]\r\none=1\r\nzero=0\r\ntwo=2\r\nyes=yes\r\nhex=0x10\r\nhexzero=0x0\r\nneg=-1\r\nempty="
+        "\r\n");
     ProfileFile ini(folder.file("config.ini"));
     const struct {
         const char *key;
         bool defaultValue;
         bool expected;
     } cases[] = {
-        {"one", false, true},   {"zero", true, false},    {"two", false, true},
-        {"yes", false, false},  {"yes", true, true},      {"hex", false, true},
-        {"hexzero", true, false}, {"neg", false, true},   {"empty", true, true},
-        {"missing", false, false}, {"missing", true, true},
+        { "one", false, true },
+        { "zero", true, false },
+        { "two", false, true },
+        { "yes", false, false },
+        { "yes", true, true },
+        { "hex", false, true },
+        { "hexzero", true, false },
+        { "neg", false, true },
+        { "empty", true, true },
+        { "missing", false, false },
+        { "missing", true, true },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ini.readBool(S, c.key, c.defaultValue), c.expected) << c.key << " default " << c.defaultValue;
+        EXPECT_EQ(ini.readBool(S, c.key, c.defaultValue), c.expected)
+            << c.key << " default " << c.defaultValue;
 }
 
 TEST(ProfileFile, AFileThatCannotBeWrittenRaisesTheWriteError)
@@ -163,7 +176,8 @@ TEST(ProfileFile, SeveralKeysAtOneWritingLandAsOneByOneAndAFailedWritingChangesN
     } cases[] = {
         { "section present", "[settings]\r\nB=2\r\n A = 1\r\n; note\r\n\r\n[tail]\r\nz=9\r\n",
             "[settings]\r\nB=y\r\nA=x\r\n; note\r\nC=4\r\nD=\r\n\r\n[tail]\r\nz=9\r\n" },
-        { "section missing", "[tail]\r\nz=9\r\n", "[tail]\r\nz=9\r\n[settings]\r\na=x\r\nC=4\r\nb=y\r\nD=\r\n" },
+        { "section missing", "[tail]\r\nz=9\r\n",
+            "[tail]\r\nz=9\r\n[settings]\r\na=x\r\nC=4\r\nb=y\r\nD=\r\n" },
         { "no file", {}, "[settings]\r\na=x\r\nC=4\r\nb=y\r\nD=\r\n" },
     };
     for (const auto &c : cases) {

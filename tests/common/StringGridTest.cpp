@@ -13,11 +13,14 @@ struct Grid : ::testing::Test {
         grid.resize(400, 300);
         grid.setColumnCount(3);
         grid.setRowCount(1);
-        grid.cells().appendRows({{"1", "a", "x"}, {"2", "b", "y"}, {"3", "c", "z"}});
+        grid.cells().appendRows({ { "1", "a", "x" }, { "2", "b", "y" }, { "3", "c", "z" } });
         grid.show();
         grid.setRow(2);
     }
-    QPoint centreOf(int row, int column) { return grid.visualRect(grid.model()->index(row, column)).center(); }
+    QPoint centreOf(int row, int column)
+    {
+        return grid.visualRect(grid.model()->index(row, column)).center();
+    }
 
     common::StringGrid grid;
 };
@@ -30,7 +33,7 @@ TEST_F(Grid, KeepsCellsAsStringsAddressedByColumnAndRow)
     EXPECT_EQ(grid.cell(1, 3), "c");
     grid.setCell(2, 1, "changed");
     EXPECT_EQ(grid.cell(2, 1), "changed");
-    EXPECT_EQ(grid.cell(5, 1), "");  // outside: empty, no failure
+    EXPECT_EQ(grid.cell(5, 1), ""); // outside: empty, no failure
     EXPECT_EQ(grid.cell(0, 99), "");
     grid.setRowCount(2);
     EXPECT_EQ(grid.cell(1, 1), "a");

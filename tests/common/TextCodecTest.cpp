@@ -7,7 +7,8 @@ using common::splitLines;
 
 TEST(TextCodec, ByteOrderMarkDecidesTheEncoding)
 {
-    const QString expected = QStringLiteral("Код\x1d" "01");
+    const QString expected = QStringLiteral("Код\x1d"
+                                            "01");
     const QByteArray utf8 = expected.toUtf8();
     QByteArray le("\xFF\xFE"), be("\xFE\xFF");
     for (QChar c : expected) {
@@ -19,7 +20,9 @@ TEST(TextCodec, ByteOrderMarkDecidesTheEncoding)
     EXPECT_EQ(decodeTextFile(le), expected);
     EXPECT_EQ(decodeTextFile(be), expected);
     // Not valid UTF-8: the operators' ANSI code page.
-    EXPECT_EQ(decodeTextFile("\xca\xee\xe4\x1d" "01"), expected);
+    EXPECT_EQ(decodeTextFile("\xca\xee\xe4\x1d"
+                             "01"),
+        expected);
 }
 
 TEST(TextCodec, SplitsLinesAtEveryBreakKeepingInnerBlankLines)
@@ -28,15 +31,15 @@ TEST(TextCodec, SplitsLinesAtEveryBreakKeepingInnerBlankLines)
         const char *text;
         QStringList lines;
     } cases[] = {
-        {"", {}},
-        {"a", {"a"}},
-        {"a\r\nb\r\nc\r\n", {"a", "b", "c"}},
-        {"a\nb\rc", {"a", "b", "c"}},
-        {"a\n\nb\n", {"a", "", "b"}},
-        {"a\r\n\r\n", {"a", ""}},
-        {"\n", {""}},
-        {" a \t\n", {" a \t"}},
-        {"a\n\r b", {"a", "", " b"}},
+        { "", {} },
+        { "a", { "a" } },
+        { "a\r\nb\r\nc\r\n", { "a", "b", "c" } },
+        { "a\nb\rc", { "a", "b", "c" } },
+        { "a\n\nb\n", { "a", "", "b" } },
+        { "a\r\n\r\n", { "a", "" } },
+        { "\n", { "" } },
+        { " a \t\n", { " a \t" } },
+        { "a\n\r b", { "a", "", " b" } },
     };
     for (const auto &c : cases)
         EXPECT_EQ(splitLines(QString::fromLatin1(c.text)), c.lines) << c.text;

@@ -14,8 +14,7 @@ namespace {
 // A shown tree "R .A .B . sp", expanded and painted once (every node unchecked), A selected.
 class ShownTree {
 public:
-    explicit ShownTree(int imageWidth = 0)
-        : icons(imageWidth, imageWidth)
+    explicit ShownTree(int imageWidth = 0) : icons(imageWidth, imageWidth)
     {
         tree.resize(300, 200);
         tree.setIndentation(19);
@@ -53,7 +52,7 @@ public:
 
     QPoint onBox() const { return tree.stateImageRect(a).center(); }
     QPoint onText() const { return tree.textRect(a).center(); }
-    QPoint outside() const { return {-5, -5}; }
+    QPoint outside() const { return { -5, -5 }; }
 
     TImageList icons;
     TXPCheckTreeView tree;
@@ -81,29 +80,29 @@ TEST_P(CheckTreeHitZone, PressArmsOnlyInTheStateImageColumn)
     ASSERT_TRUE(R.isValid());
     EXPECT_EQ(shown.tree.stateImageRect(shown.a).right() + 1 + c.imageWidth, R.left());
 
-    shown.click({R.left() + c.dx, R.center().y()});
+    shown.click({ R.left() + c.dx, R.center().y() });
     EXPECT_EQ(shown.a->stateIndex(), c.arms ? csChecked : csUnchecked);
     EXPECT_EQ(shown.tree.currentItem(), shown.a);
 }
 
 // The zone is R.Left - 16 - W < X <= R.Left - W.
 INSTANTIATE_TEST_SUITE_P(Pixels, CheckTreeHitZone,
-    ::testing::Values(ZoneCase {0, -16, false}, ZoneCase {0, -15, true}, ZoneCase {0, -8, true},
-        ZoneCase {0, 0, true}, ZoneCase {0, 1, false}, ZoneCase {20, -36, false},
-        ZoneCase {20, -35, true}, ZoneCase {20, -20, true}, ZoneCase {20, -19, false},
-        ZoneCase {20, 5, false}));
+    ::testing::Values(ZoneCase { 0, -16, false }, ZoneCase { 0, -15, true }, ZoneCase { 0, -8, true },
+        ZoneCase { 0, 0, true }, ZoneCase { 0, 1, false }, ZoneCase { 20, -36, false },
+        ZoneCase { 20, -35, true }, ZoneCase { 20, -20, true }, ZoneCase { 20, -19, false },
+        ZoneCase { 20, 5, false }));
 
 // The text rectangle's bottom edge counts as in: below the last node, its first empty pixel
 // row still arms it, the next one does not.
 TEST(CheckTreeMouse, TheRowJustBelowTheLastNodeStillArmsIt)
 {
-    for (const auto &[below, arms] : {std::pair {0, true}, std::pair {1, false}}) {
+    for (const auto &[below, arms] : { std::pair { 0, true }, std::pair { 1, false } }) {
         SCOPED_TRACE(below);
         ShownTree shown;
         TTreeNode *last = shown.tree.Items().lastNode();
         shown.tree.setCurrentItem(last);
         const QRect R = shown.tree.textRect(last);
-        shown.click({R.left() - 8, R.top() + R.height() + below});
+        shown.click({ R.left() - 8, R.top() + R.height() + below });
         EXPECT_EQ(shown.tree.currentItem(), last);
         EXPECT_EQ(last->stateIndex(), arms ? csChecked : csUnchecked);
     }

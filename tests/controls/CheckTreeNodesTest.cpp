@@ -44,7 +44,7 @@ TEST(CheckTreeNodes, IndexesOutsideTheListFailWithInvalidIndex)
 TEST(CheckTreeNodes, FillingByRunningNumberFindsEachParent)
 {
     TXPCheckTreeView tree;
-    const QStringList codes {"001", "001001", "001001001", "001002", "002", "002001"};
+    const QStringList codes { "001", "001001", "001001001", "001002", "002", "002001" };
     int latestAtLevel[4] = {};
     for (int running = 0; running < codes.size(); ++running) {
         const int level = int(codes[running].size() / 3);

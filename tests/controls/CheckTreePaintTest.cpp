@@ -123,7 +123,7 @@ TEST(CheckTreeImages, FourBoxesOnAClearBorderInTheColoursOfConstruction)
     EXPECT_EQ(images->width(), 16);
     EXPECT_EQ(images->height(), 16);
 
-    const char *const *expected[4] = {uncheckedImage, uncheckedImage, checkedImage, grayedImage};
+    const char *const *expected[4] = { uncheckedImage, uncheckedImage, checkedImage, grayedImage };
     for (int index = 0; index < 4; ++index) {
         SCOPED_TRACE(index);
         EXPECT_EQ(picture(images->image(index), window, highlight), picture(expected[index]));
@@ -136,14 +136,14 @@ TEST(CheckTreeImages, CheckColourEqualToTheMaskOrGreyIsNudged)
         QColor highlight;
         QColor drawn;
     };
-    for (const Case &c : {Case {QColor(128, 128, 0), QColor(129, 128, 0)},
-             Case {QColor(128, 128, 128), QColor(129, 128, 128)},
-             Case {QColor(128, 128, 1), QColor(128, 128, 1)}}) {
+    for (const Case &c : { Case { QColor(128, 128, 0), QColor(129, 128, 0) },
+             Case { QColor(128, 128, 128), QColor(129, 128, 128) },
+             Case { QColor(128, 128, 1), QColor(128, 128, 1) } }) {
         SCOPED_TRACE(c.highlight.name().toStdString());
         EXPECT_EQ(CheckColor(c.highlight), c.drawn);
         TreeInPalette shown(Qt::white, c.highlight);
-        EXPECT_EQ(picture(shown.tree->CheckImages()->image(csChecked), Qt::white, c.drawn),
-            picture(checkedImage));
+        EXPECT_EQ(
+            picture(shown.tree->CheckImages()->image(csChecked), Qt::white, c.drawn), picture(checkedImage));
         EXPECT_EQ(picture(shown.tree->CheckImages()->image(csPartiallyChecked), Qt::white, c.drawn),
             picture(grayedImage));
     }

@@ -71,21 +71,20 @@ TEST(CheckTreeTextForm, ReadsEveryLineLayout)
         const char *tree;
     };
     const Case cases[] = {
-        {"empty file", "", ""},
-        {"levels 0, 1, 2, then 0", "1A\r\n\t1B\r\n\t\t1C\r\n1D\r\n", "A1 .B1 ..C1 D1"},
-        {"spaces count as TABs", "1A\r\n 2B\r\n  3C\r\n\t 0D\r\n", "A1 .B2 ..C3 ..D0"},
-        {"LF, CR and a last line without an end", "1A\n\t2B\r\t3C", "A1 .B2 .C3"},
-        {"climbing back to a middle level", "1A\r\n\t1B\r\n\t\t1C\r\n\t\t\t1D\r\n\t2E\r\n",
-            "A1 .B1 ..C1 ...D1 .E2"},
-        {"an indented first line is top-level; its equal is its child", "\t1A\r\n\t2B\r\n",
-            "A1 .B2"},
-        {"any digit is stored", "9A\r\n\t7B\r\n", "A9 .B7"},
-        {"UTF-8 with its mark",
+        { "empty file", "", "" },
+        { "levels 0, 1, 2, then 0", "1A\r\n\t1B\r\n\t\t1C\r\n1D\r\n", "A1 .B1 ..C1 D1" },
+        { "spaces count as TABs", "1A\r\n 2B\r\n  3C\r\n\t 0D\r\n", "A1 .B2 ..C3 ..D0" },
+        { "LF, CR and a last line without an end", "1A\n\t2B\r\t3C", "A1 .B2 .C3" },
+        { "climbing back to a middle level", "1A\r\n\t1B\r\n\t\t1C\r\n\t\t\t1D\r\n\t2E\r\n",
+            "A1 .B1 ..C1 ...D1 .E2" },
+        { "an indented first line is top-level; its equal is its child", "\t1A\r\n\t2B\r\n", "A1 .B2" },
+        { "any digit is stored", "9A\r\n\t7B\r\n", "A9 .B7" },
+        { "UTF-8 with its mark",
             "\xEF\xBB\xBF"
             "1A\r\n\t2B\r\n",
-            "A1 .B2"},
-        {"UTF-16 LE with its mark", utf16("1A\r\n\t2B\r\n", QStringEncoder::Utf16LE), "A1 .B2"},
-        {"UTF-16 BE with its mark", utf16("1A\r\n\t2B\r\n", QStringEncoder::Utf16BE), "A1 .B2"},
+            "A1 .B2" },
+        { "UTF-16 LE with its mark", utf16("1A\r\n\t2B\r\n", QStringEncoder::Utf16LE), "A1 .B2" },
+        { "UTF-16 BE with its mark", utf16("1A\r\n\t2B\r\n", QStringEncoder::Utf16BE), "A1 .B2" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
@@ -114,15 +113,15 @@ TEST(CheckTreeTextForm, BadLinesFailWithTheirErrorAndKeepTheNodesReadBefore)
         const char *kept;
     };
     const Case cases[] = {
-        {"two levels deeper", "1A\r\n\t\t2B\r\n1C\r\n", "Invalid level (2) for item \"B\"", "A1"},
-        {"first line two deep, next equal", "\t\t1A\r\n\t\t2B\r\n",
-            "Invalid level (2) for item \"B\"", "A1"},
-        {"a letter as state", "1A\r\n\tzB\r\n", "'z' is not a valid integer value", "A1"},
-        {"the state is checked before the level", "1A\r\n\t\t\tqB\r\n",
-            "'q' is not a valid integer value", "A1"},
-        {"an empty line", "1A\r\n\r\n1B\r\n", "'' is not a valid integer value", "A1"},
-        {"indentation only", "1A\r\n\t2B\r\n\t \r\n", "'' is not a valid integer value", "A1 .B2"},
-        {"a minus sign", "-1A\r\n", "'-' is not a valid integer value", ""},
+        { "two levels deeper", "1A\r\n\t\t2B\r\n1C\r\n", "Invalid level (2) for item \"B\"", "A1" },
+        { "first line two deep, next equal", "\t\t1A\r\n\t\t2B\r\n", "Invalid level (2) for item \"B\"",
+            "A1" },
+        { "a letter as state", "1A\r\n\tzB\r\n", "'z' is not a valid integer value", "A1" },
+        { "the state is checked before the level", "1A\r\n\t\t\tqB\r\n", "'q' is not a valid integer value",
+            "A1" },
+        { "an empty line", "1A\r\n\r\n1B\r\n", "'' is not a valid integer value", "A1" },
+        { "indentation only", "1A\r\n\t2B\r\n\t \r\n", "'' is not a valid integer value", "A1 .B2" },
+        { "a minus sign", "-1A\r\n", "'-' is not a valid integer value", "" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
@@ -159,8 +158,7 @@ TEST(CheckTreeTextForm, TenMegabytesLoadUpToTheFirstBadLine)
     bytes += "1\r\nbad line\r\n1never\r\n";
 
     TXPCheckTreeView tree;
-    EXPECT_EQ(
-        errorOf<EConvertError>([&] { load(tree, bytes); }), "'b' is not a valid integer value");
+    EXPECT_EQ(errorOf<EConvertError>([&] { load(tree, bytes); }), "'b' is not a valid integer value");
     EXPECT_EQ(tree.Items().count(), lines + 1);
     EXPECT_EQ(tree.Items().node(lines)->text(0), "");
     EXPECT_EQ(tree.Items().node(lines - 1)->level(), 2);
@@ -194,8 +192,7 @@ TEST(CheckTreeTextForm, FilesAreReplacedOnSaveAndMissingOnesNamed)
     // The file's name, then the system's reason.
     const QString missing = folder.filePath("missing.txt");
     const QString openError = errorOf<EStreamError>([&] { copy.LoadFromFile(missing); });
-    EXPECT_TRUE(openError.startsWith("Cannot open file \"" + missing + "\". "))
-        << openError.toStdString();
+    EXPECT_TRUE(openError.startsWith("Cannot open file \"" + missing + "\". ")) << openError.toStdString();
     EXPECT_GT(openError.size(), ("Cannot open file \"" + missing + "\". ").size());
     EXPECT_EQ(describe(copy), "A2 .B1");
 
@@ -208,11 +205,7 @@ TEST(CheckTreeTextForm, FilesAreReplacedOnSaveAndMissingOnesNamed)
 // Takes `room` bytes, then refuses every write.
 class FullDevice : public QIODevice {
 public:
-    explicit FullDevice(qint64 room)
-        : m_room(room)
-    {
-        open(QIODevice::WriteOnly);
-    }
+    explicit FullDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
     QByteArray written;
 
 protected:
@@ -242,7 +235,7 @@ TEST(CheckTreeTextForm, AFailedWriteReachesTheCallerAndKeepsTheLinesWritten)
 class CheckTreeStrings : public ::testing::Test {
 protected:
     TXPCheckTreeView tree;
-    TCheckTreeStrings lines {tree.Items()};
+    TCheckTreeStrings lines { tree.Items() };
 };
 
 TEST_F(CheckTreeStrings, AddPlacesEachLineByItsIndentation)
@@ -260,8 +253,7 @@ TEST_F(CheckTreeStrings, AddPlacesEachLineByItsIndentation)
 
 TEST_F(CheckTreeStrings, AddRefusesLinesTwoLevelsDeeperAndSkipsCtrlZ)
 {
-    EXPECT_EQ(
-        errorOf<ETreeViewError>([&] { lines.Add("\t\tA"); }), "Invalid item level assignment");
+    EXPECT_EQ(errorOf<ETreeViewError>([&] { lines.Add("\t\tA"); }), "Invalid item level assignment");
     EXPECT_EQ(lines.GetCount(), 0);
 
     lines.Add("A");
@@ -274,8 +266,8 @@ TEST_F(CheckTreeStrings, AddRefusesLinesTwoLevelsDeeperAndSkipsCtrlZ)
 
     // With an object, the skipped line has no node to carry it.
     TTreeViewData data;
-    EXPECT_EQ(errorOf<ETreeViewError>([&] { lines.AddObject(QString(QChar(0x1A)), &data); }),
-        "Invalid index");
+    EXPECT_EQ(
+        errorOf<ETreeViewError>([&] { lines.AddObject(QString(QChar(0x1A)), &data); }), "Invalid index");
     EXPECT_EQ(lines.AddObject("\tC", &data), 3);
     EXPECT_EQ(describe(tree), "A- .B- \x1Ax- .C-");
     EXPECT_EQ(lines.GetObject(3), &data);
@@ -294,9 +286,9 @@ TEST_F(CheckTreeStrings, ListOperationsWorkOnTheNodes)
     lines.Delete(2);
     EXPECT_EQ(describe(tree), "A1 .\tX- D3");
 
-    for (const auto &operation : std::vector<std::function<void()>> {[&] { lines.Get(3); },
-             [&] { lines.Insert(3, "Y"); }, [&] { lines.Delete(-1); }, [&] { lines.GetObject(3); },
-             [&] { lines.PutObject(3, nullptr); }})
+    for (const auto &operation :
+        std::vector<std::function<void()>> { [&] { lines.Get(3); }, [&] { lines.Insert(3, "Y"); },
+            [&] { lines.Delete(-1); }, [&] { lines.GetObject(3); }, [&] { lines.PutObject(3, nullptr); } })
         EXPECT_EQ(errorOf<ETreeViewError>(operation), "Invalid index");
 
     lines.SetText("1A\n\t2B\n");

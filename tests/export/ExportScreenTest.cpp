@@ -461,4 +461,3 @@ TEST_F(ExportScreen, SigmaErrorsAreShownOthersGoToTheErrorBox)
     EXPECT_TRUE(services.messagesShown.isEmpty());
     EXPECT_EQ(screen.ran, QStringList({ "Sigma", "Microinvest" }));
 }
-

@@ -206,8 +206,8 @@ TEST_F(LoadingScreen, ACodeLongPastANulIsRefusedLikeAnyOverLongCode)
     choose("first\n01" + QByteArray(1, '\0') + QByteArray(10'000'000, 'x') + "\nthird\n");
     ASSERT_EQ(grid().cell(1, 2).size(), 10'000'003);
     write();
-    EXPECT_EQ(services.messagesShown, QStringList({"Ошибка записи!"}));
-    EXPECT_EQ(marktable::rows("select Marking from Marking"), QList<QVariantList>({{"first"}}));
+    EXPECT_EQ(services.messagesShown, QStringList({ "Ошибка записи!" }));
+    EXPECT_EQ(marktable::rows("select Marking from Marking"), QList<QVariantList>({ { "first" } }));
 }
 
 TEST_F(LoadingScreen, EachEndShowsItsMessageWithTheConnectionClosedOnlyAfterAFailure)
@@ -220,17 +220,20 @@ TEST_F(LoadingScreen, EachEndShowsItsMessageWithTheConnectionClosedOnlyAfterAFai
         QString message;
         bool openWhileShown;
     } cases[] = {
-        {"done", false, "a\n", [] {}, "Готово!", false},
-        {"clearing fails", true, "a\n", [] { marktable::exec("DROP TABLE Marking"); }, "Ошибка очистки базы!", true},
-        {"maximum fails", false, "a\n", [] { marktable::exec("DROP TABLE Marking"); }, "Ошибка записи!", true},
-        {"row refused", false, "a\n" + QByteArray(300, 'x') + "\n", [] {}, "Ошибка записи!", true},
-        {"no rows", false, "", [] {}, "Готово!", false},
-        {"no rows, insert cannot be prepared", false, "",
-         [] {
-             marktable::exec("DROP TABLE Marking");
-             marktable::exec("CREATE TABLE Marking (id INTEGER PRIMARY KEY AUTOINCREMENT, Namber REAL, Marking TEXT)");
-         },
-         "Ошибка записи!", true},
+        { "done", false, "a\n", [] {}, "Готово!", false },
+        { "clearing fails", true, "a\n", [] { marktable::exec("DROP TABLE Marking"); },
+            "Ошибка очистки базы!", true },
+        { "maximum fails", false, "a\n", [] { marktable::exec("DROP TABLE Marking"); }, "Ошибка записи!",
+            true },
+        { "row refused", false, "a\n" + QByteArray(300, 'x') + "\n", [] {}, "Ошибка записи!", true },
+        { "no rows", false, "", [] {}, "Готово!", false },
+        { "no rows, insert cannot be prepared", false, "",
+            [] {
+                marktable::exec("DROP TABLE Marking");
+                marktable::exec(
+                    "CREATE TABLE Marking (id INTEGER PRIMARY KEY AUTOINCREMENT, Namber REAL, Marking TEXT)");
+            },
+            "Ошибка записи!", true },
     };
     for (const auto &c : cases) {
         QFile::remove(folder.file("Marking.mdb"));

@@ -48,7 +48,6 @@ TEST(MessageBoxes, PlainMessagesCarryNoIconErrorsDo)
     EXPECT_EQ(error.icon, QMessageBox::Critical);
 }
 
-
 TEST(MessageBoxes, EveryBoxIsWideEnoughForItsCaption)
 {
     const QString name = QCoreApplication::applicationName();

@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -56,16 +56,20 @@ TEST(MarkStore, RefusesTextsLongerThan255Characters)
 {
     TempExeFolder folder;
     store::creatBased();
-    EXPECT_NO_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", {QString(255, 'x')}));
-    EXPECT_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", {QString(256, 'x')}), std::runtime_error);
-    EXPECT_THROW(marktable::exec("INSERT INTO Marking (objectid) VALUES (?)", {QString(300, 'x')}), std::runtime_error);
+    EXPECT_NO_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", { QString(255, 'x') }));
+    EXPECT_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", { QString(256, 'x') }),
+        std::runtime_error);
+    EXPECT_THROW(marktable::exec("INSERT INTO Marking (objectid) VALUES (?)", { QString(300, 'x') }),
+        std::runtime_error);
     // Every character counts, those past a NUL too.
     const QString nul(1, QChar(0));
-    EXPECT_NO_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", {"a" + nul + QString(253, 'x')}));
-    EXPECT_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", {"a" + nul + QString(254, 'x')}),
-                 std::runtime_error);
-    EXPECT_THROW(marktable::exec("INSERT INTO Marking (goodname) VALUES (?)", {nul + QString(10'000, 'x')}),
-                 std::runtime_error);
+    EXPECT_NO_THROW(
+        marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", { "a" + nul + QString(253, 'x') }));
+    EXPECT_THROW(
+        marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", { "a" + nul + QString(254, 'x') }),
+        std::runtime_error);
+    EXPECT_THROW(marktable::exec("INSERT INTO Marking (goodname) VALUES (?)", { nul + QString(10'000, 'x') }),
+        std::runtime_error);
     EXPECT_EQ(marktable::count(), 2);
 }
 
@@ -415,7 +419,8 @@ TEST(MarkStore, AFileThatIsBusyOrCannotBeWrittenIsSaidInWords)
     TempExeFolder folder;
     store::creatBased();
     const QString busy = "Файл Marking.mdb занят другой программой. Закройте её и повторите.";
-    const QString readOnly = "Файл Marking.mdb открыт только для чтения: нет права записи в файл или в его папку.";
+    const QString readOnly
+        = "Файл Marking.mdb открыт только для чтения: нет права записи в файл или в его папку.";
     {
         // The engine's own error for a write that finds the file taken, at once.
         QSqlDatabase impatient = QSqlDatabase::addDatabase("QSQLITE", "impatient");

@@ -31,5 +31,5 @@ private:
         return 0;
     }
 
-    struct rlimit m_saved {};
+    struct rlimit m_saved { };
 };

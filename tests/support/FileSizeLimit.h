@@ -24,6 +24,6 @@ public:
     FileSizeLimit &operator=(const FileSizeLimit &) = delete;
 
 private:
-    struct rlimit m_saved {};
+    struct rlimit m_saved { };
     void (*m_previousHandler)(int) = nullptr;
 };

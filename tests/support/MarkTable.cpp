@@ -18,7 +18,7 @@ template <typename Work> auto withDatabase(Work work)
     struct Remover {
         QString name;
         ~Remover() { QSqlDatabase::removeDatabase(name); }
-    } remover{name};
+    } remover { name };
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(store::databasePath());
     if (!db.open())
@@ -61,14 +61,18 @@ QList<QVariantList> rows(const QString &statement)
     });
 }
 
-void insertMark(double namber, const QString &code, const QString &model, const QString &print,
-                const QString &unload)
+void insertMark(
+    double namber, const QString &code, const QString &model, const QString &print, const QString &unload)
 {
-    exec(QStringLiteral("INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print, unload,"
-                        " goodid, goodname, goodcode, objectid) VALUES (?,?,?,'-','Нет',?,?,?,'0','0','0','0')"),
-         {namber, code, model, code.mid(3, 13), print, unload});
+    exec(QStringLiteral(
+             "INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print, unload,"
+             " goodid, goodname, goodcode, objectid) VALUES (?,?,?,'-','Нет',?,?,?,'0','0','0','0')"),
+        { namber, code, model, code.mid(3, 13), print, unload });
 }
 
-int count() { return rows(QStringLiteral("select count(*) from Marking")).value(0).value(0).toInt(); }
+int count()
+{
+    return rows(QStringLiteral("select count(*) from Marking")).value(0).value(0).toInt();
+}
 
 } // namespace marktable

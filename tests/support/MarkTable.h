@@ -14,7 +14,7 @@ void exec(const QString &statement, const QVariantList &values = {});
 QList<QVariantList> rows(const QString &query);
 // Inserts a row as the loading screen stores it, with the given flags and goods data.
 void insertMark(double namber, const QString &code, const QString &model = QStringLiteral("M"),
-                const QString &print = QStringLiteral("0"), const QString &unload = QStringLiteral("0"));
+    const QString &print = QStringLiteral("0"), const QString &unload = QStringLiteral("0"));
 int count();
 
 } // namespace marktable

@@ -16,7 +16,10 @@ inline void send(QWidget *widget, QEvent::Type type, Qt::MouseButton button, Qt:
     QApplication::sendEvent(widget, &event);
 }
 
-inline void move(QWidget *widget) { send(widget, QEvent::MouseMove, Qt::NoButton, Qt::NoButton); }
+inline void move(QWidget *widget)
+{
+    send(widget, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+}
 
 inline void leave(QWidget *widget)
 {

@@ -2,10 +2,13 @@
 
 ServiceDoubles::ServiceDoubles()
 {
-    m_previous = platform::installServices({this, this, this, this, this});
+    m_previous = platform::installServices({ this, this, this, this, this });
 }
 
-ServiceDoubles::~ServiceDoubles() { platform::installServices(m_previous); }
+ServiceDoubles::~ServiceDoubles()
+{
+    platform::installServices(m_previous);
+}
 
 void ServiceDoubles::showMessage(const QString &text)
 {
@@ -47,7 +50,10 @@ void ServiceDoubles::restartExecutable()
     shown << QStringLiteral("restart");
 }
 
-void ServiceDoubles::sleepMs(qint64 milliseconds) { sleeps << milliseconds; }
+void ServiceDoubles::sleepMs(qint64 milliseconds)
+{
+    sleeps << milliseconds;
+}
 
 void ServiceDoubles::execModal(QDialog &dialog)
 {

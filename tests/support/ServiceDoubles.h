@@ -29,8 +29,8 @@ public:
     QStringList errorsShown;
     QStringList shown;
 
-    std::deque<bool> answers;          // answers to askYesCancel; Yes when empty
-    std::deque<QString> fileNames;     // answers of the open-file dialog; cancel when empty
+    std::deque<bool> answers; // answers to askYesCancel; Yes when empty
+    std::deque<QString> fileNames; // answers of the open-file dialog; cancel when empty
     int restarts = 0;
     QList<qint64> sleeps;
     int modalShown = 0;

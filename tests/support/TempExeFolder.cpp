@@ -14,9 +14,15 @@ TempExeFolder::TempExeFolder()
     platform::setExecutableFolder(m_dir.path());
 }
 
-TempExeFolder::~TempExeFolder() { platform::setExecutableFolder(QString()); }
+TempExeFolder::~TempExeFolder()
+{
+    platform::setExecutableFolder(QString());
+}
 
-QString TempExeFolder::path() const { return m_dir.path() + QLatin1Char('/'); }
+QString TempExeFolder::path() const
+{
+    return m_dir.path() + QLatin1Char('/');
+}
 
 void TempExeFolder::copyLabelTemplates() const
 {
