@@ -212,8 +212,7 @@ void TFrame11::Sigma()
     }
     if (outcome.handedOn >= 1) {
         ui->Label15->setText(QString::number(outcome.handedOn));
-        ui->Label17->setText(
-            QStringLiteral("Выгруженно %1 из %2").arg(outcome.handedOn).arg(cells.rowCount() - 1));
+        ui->Label17->setText(exporting::handedOnCounterText(outcome.handedOn, cells.rowCount() - 1));
     }
 }
 
