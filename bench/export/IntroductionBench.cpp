@@ -7,6 +7,8 @@
 #include "platform/ExecutableFolder.h"
 #include "store/MarkStore.h"
 
+#include "bench/support/StoredMarks.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -16,15 +18,6 @@ namespace {
 
 using common::MarkGridRow;
 
-QString markCode(int i)
-{
-    return QStringLiteral("010465011724040821") + QString::number(1000000 + i)
-        + QStringLiteral("\x1d"
-                         "91EE06\x1d"
-                         "92")
-        + QString(44, QLatin1Char('A'));
-}
-
 // Marking.mdb with `count` marks not yet in circulation, and the export grid read from it.
 class HundredThousandMarks {
 public:
@@ -32,30 +25,10 @@ public:
     {
         platform::setExecutableFolder(m_folder.path());
         store::creatBased();
-        store::LocalConnection connection(QStringLiteral("bench-fill"));
-        connection.openOrThrow();
-        QSqlDatabase db = connection.database();
-        db.transaction();
-        QSqlQuery insert(db);
-        insert.prepare(
-            QStringLiteral("INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print,"
-                           " unload, goodid, goodname, goodcode, objectid)"
-                           " VALUES (?, ?, 'M', '-', 'Нет', '', '0', '0', '0', '0', '0', '0')"));
-        for (int i = 1; i <= count; ++i) {
-            insert.addBindValue(i);
-            insert.addBindValue(markCode(i));
-            insert.exec();
-        }
-        db.commit();
-        insert = QSqlQuery();
-        m_grid.setColumnCount(MarkGridRow::columnCount(MarkGridRow::Variant::Export));
-        m_grid.setRowCount(1);
-        QSqlQuery select(db);
-        select.exec(QStringLiteral("select * from marking"));
-        std::vector<QStringList> rows;
-        while (select.next())
-            rows.push_back(MarkGridRow::fromRecord(store::MarkRecord(select), MarkGridRow::Variant::Export));
-        m_grid.appendRows(std::move(rows));
+        benchsupport::storeMarks(count, [](int i) {
+            return benchsupport::StoredMark { benchsupport::markCode(i), QStringLiteral("M"), QString() };
+        });
+        benchsupport::readExportGrid(m_grid);
     }
     ~HundredThousandMarks() { platform::setExecutableFolder(QString()); }
 

@@ -10,6 +10,8 @@
 #include "platform/ExecutableFolder.h"
 #include "store/MarkStore.h"
 
+#include "bench/support/StoredMarks.h"
+
 #include "MicroinvestFixture.h"
 
 #include <QElapsedTimer>
@@ -27,15 +29,6 @@ constexpr int Marks = 10000;
 constexpr int GoodsRecords = 2000;
 constexpr int StockPerRecord = Marks / GoodsRecords;
 
-QString markCode(int i)
-{
-    return QStringLiteral("010465011724040821") + QString::number(1000000 + i)
-        + QStringLiteral("\x1d"
-                         "91EE06\x1d"
-                         "92")
-        + QString(44, QLatin1Char('A'));
-}
-
 // Marking.mdb with the marks, none handed on, the export grid read from it, and the
 // Microinvest database with the goods in stock at one shop.
 class Exchange {
@@ -44,8 +37,11 @@ public:
     {
         platform::setExecutableFolder(m_folder.path());
         store::creatBased();
-        fillMarking();
-        readGrid();
+        benchsupport::storeMarks(Marks, [](int i) {
+            return benchsupport::StoredMark { benchsupport::markCode(i), QStringLiteral("M"),
+                QStringLiteral("4650117240408") };
+        });
+        benchsupport::readExportGrid(m_grid);
         fillMicroinvest();
     }
     ~Exchange() { platform::setExecutableFolder(QString()); }
@@ -70,32 +66,6 @@ public:
     microinvest::ConnectionFields fields() const { return m_microinvest.fields(); }
 
 private:
-    void fillMarking()
-    {
-        store::LocalConnection connection(QStringLiteral("bench-fill"));
-        connection.openOrThrow();
-        store::MarkStore marks(connection);
-        store::CommitBatch batch(connection.database(), Marks);
-        marks.prepareInsert();
-        for (int i = 1; i <= Marks; ++i) {
-            marks.insert(
-                QString::number(i), markCode(i), QStringLiteral("M"), QStringLiteral("4650117240408"));
-            batch.rowDone();
-        }
-    }
-    void readGrid()
-    {
-        m_grid.setColumnCount(MarkGridRow::columnCount(MarkGridRow::Variant::Export));
-        m_grid.setRowCount(1);
-        store::LocalConnection connection(QStringLiteral("bench-grid"));
-        connection.openOrThrow();
-        std::vector<QStringList> rows;
-        store::MarkStore(connection)
-            .readMarks(store::MarkOrder::AsStored, [&](const store::MarkRecord &record) {
-                rows.push_back(MarkGridRow::fromRecord(record, MarkGridRow::Variant::Export));
-            });
-        m_grid.appendRows(std::move(rows));
-    }
     void fillMicroinvest()
     {
         m_microinvest.addGroup(1, QStringLiteral("Обувь"), QStringLiteral("001"));

@@ -13,6 +13,7 @@
 #include "ui_Unit11.h"
 
 #include "MicroinvestFixture.h"
+#include "bench/support/StoredMarks.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,32 +21,16 @@
 
 namespace {
 
-// Marks as the loading screen stores them, through the store's own insert.
-bool storeMarks(int count)
+// Marks as the loading screen stores them.
+void storeMarks(int count)
 {
-    store::LocalConnection connection(QStringLiteral("bench-export-marks"));
-    if (!connection.open())
-        return false;
-    {
-        store::MarkStore marks(connection);
-        store::CommitBatch batch(connection.database(), 10000);
-        if (!marks.prepareInsert())
-            return false;
-        for (int i = 1; i <= count; ++i) {
-            const QString code = QStringLiteral("0104601234%1").arg(i % 1000000, 6, 10, QLatin1Char('0'))
-                + QStringLiteral("21SER%1").arg(i, 10, 10, QLatin1Char('0')) + QChar(0x1d)
-                + QStringLiteral("91EE06") + QChar(0x1d) + QStringLiteral("92")
-                + QString(44, QLatin1Char('A'));
-            if (!marks.insert(QString::number(i), code,
-                    QStringLiteral("Остатки. Обувь. Мужская. Ввезен в РФ %1").arg(i % 7), code.mid(3, 13))
-                || !batch.rowDone())
-                return false;
-        }
-        if (!batch.finish())
-            return false;
-    }
-    connection.close();
-    return true;
+    benchsupport::storeMarks(count, [](int i) {
+        const QString code = QStringLiteral("0104601234%1").arg(i % 1000000, 6, 10, QLatin1Char('0'))
+            + QStringLiteral("21SER%1").arg(i, 10, 10, QLatin1Char('0')) + QChar(0x1d)
+            + QStringLiteral("91EE06") + QChar(0x1d) + QStringLiteral("92") + QString(44, QLatin1Char('A'));
+        return benchsupport::StoredMark { code,
+            QStringLiteral("Остатки. Обувь. Мужская. Ввезен в РФ %1").arg(i % 7), code.mid(3, 13) };
+    });
 }
 
 void writeSettings(const QString &folder, const microinvest::ConnectionFields &fields)
@@ -64,10 +49,7 @@ void OpenExportScreen(benchmark::State &state)
     QTemporaryDir folder;
     platform::setExecutableFolder(folder.path());
     store::creatBased();
-    if (!storeMarks(marks)) {
-        state.SkipWithError("the marks could not be stored");
-        return;
-    }
+    storeMarks(marks);
     MicroinvestFixture microinvest;
     microinvest.addGroups(groups, 40);
     for (int id = 1; id <= 10; ++id)

@@ -8,6 +8,8 @@
 #include "store/MarkStore.h"
 #include "workbook/Worksheet.h"
 
+#include "bench/support/StoredMarks.h"
+
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -23,33 +25,14 @@ public:
     {
         platform::setExecutableFolder(m_folder.path());
         store::creatBased();
-        store::LocalConnection connection(QStringLiteral("bench-sigma-fill"));
-        connection.openOrThrow();
-        QSqlDatabase db = connection.database();
-        db.transaction();
-        QSqlQuery insert(db);
-        insert.prepare(
-            QStringLiteral("INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print,"
-                           " unload, goodid, goodname, goodcode, objectid)"
-                           " VALUES (?, ?, ?, '-', 'Нет', ?, '0', '0', '0', '0', '0', '0')"));
-        for (int i = 1; i <= pairs; ++i) {
-            insert.addBindValue(i);
-            insert.addBindValue(
-                QStringLiteral("010460000%1215abcdefghijklm").arg(i, 7, 10, QLatin1Char('0')));
-            insert.addBindValue(QStringLiteral("Остатки. Обувь. Ботинки. Модель %1").arg(i % 500));
-            insert.addBindValue(QString::number(4600000000000LL + i));
-            insert.exec();
-        }
-        db.commit();
-        insert = QSqlQuery();
-        m_grid.setColumnCount(MarkGridRow::columnCount(MarkGridRow::Variant::Export));
-        m_grid.setRowCount(1);
-        std::vector<QStringList> rows;
-        store::MarkStore(connection)
-            .readMarks(store::MarkOrder::AsStored, [&rows](const store::MarkRecord &record) {
-                rows.push_back(MarkGridRow::fromRecord(record, MarkGridRow::Variant::Export));
-            });
-        m_grid.appendRows(std::move(rows));
+        benchsupport::storeMarks(pairs, [](int i) {
+            return benchsupport::StoredMark {
+                QStringLiteral("010460000%1215abcdefghijklm").arg(i, 7, 10, QLatin1Char('0')),
+                QStringLiteral("Остатки. Обувь. Ботинки. Модель %1").arg(i % 500),
+                QString::number(4600000000000LL + i)
+            };
+        });
+        benchsupport::readExportGrid(m_grid);
     }
     ~FullSheetOfGoods() { platform::setExecutableFolder(QString()); }
 

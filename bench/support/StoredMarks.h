@@ -1,0 +1,68 @@
+#pragma once
+
+// Marks in Marking.mdb for the export benchmarks, stored as the loading screen stores them, and
+// the export grid read back as the export screen reads it.
+#include "common/MarkGrid.h"
+#include "common/StringGrid.h"
+#include "store/MarkStore.h"
+
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace benchsupport {
+
+struct StoredMark {
+    QString code;
+    QString model;
+    QString barcode;
+};
+
+// A mark code of the usual length, with its group separators, unique for each i.
+inline QString markCode(int i)
+{
+    return QStringLiteral("010465011724040821") + QString::number(1000000 + i) + QChar(0x1d)
+        + QStringLiteral("91EE06") + QChar(0x1d) + QStringLiteral("92") + QString(44, QLatin1Char('A'));
+}
+
+// Stores marks 1 to count (running numbers 1 to count) into Marking.mdb of the executable
+// folder, through the store's own insert. Throws when the store refuses one.
+inline void storeMarks(int count, const std::function<StoredMark(int)> &markAt)
+{
+    store::LocalConnection connection(QStringLiteral("bench-stored-marks"));
+    connection.openOrThrow();
+    {
+        store::MarkStore marks(connection);
+        store::CommitBatch batch(connection.database(), 10000);
+        if (!marks.prepareInsert())
+            throw std::runtime_error(marks.lastError().toStdString());
+        for (int i = 1; i <= count; ++i) {
+            const StoredMark mark = markAt(i);
+            if (!marks.insert(QString::number(i), mark.code, mark.model, mark.barcode) || !batch.rowDone())
+                throw std::runtime_error(marks.lastError().toStdString());
+        }
+        if (!batch.finish())
+            throw std::runtime_error("the marks' commit failed");
+    }
+    connection.close();
+}
+
+// The export grid: the header row, then every mark of Marking in table order.
+inline void readExportGrid(common::StringGridModel &grid)
+{
+    using common::MarkGridRow;
+    grid.setColumnCount(MarkGridRow::columnCount(MarkGridRow::Variant::Export));
+    grid.setRowCount(1);
+    store::LocalConnection connection(QStringLiteral("bench-export-grid"));
+    connection.openOrThrow();
+    std::vector<QStringList> rows;
+    store::MarkStore(connection)
+        .readMarks(store::MarkOrder::AsStored, [&rows](const store::MarkRecord &record) {
+            rows.push_back(MarkGridRow::fromRecord(record, MarkGridRow::Variant::Export));
+        });
+    grid.appendRows(std::move(rows));
+}
+
+} // namespace benchsupport
