@@ -89,6 +89,8 @@ AttachOutcome MicroinvestExchange::attachMarks(const MicroinvestRequest &request
         outcome.message = QueryFailed;
         return outcome;
     }
+    if (records.isEmpty())
+        return outcome;
     if (!m_local.open()) {
         outcome.message = QueryFailed;
         return outcome;

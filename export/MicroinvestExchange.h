@@ -63,7 +63,8 @@ public:
 
     // Marks are dealt out in grid order to the goods records in the order the server returns
     // them. The counts of marks already attached are read from Marking as stored before the
-    // run. The gateway is disconnected afterwards.
+    // run; Marking is not opened when no goods are in stock. The gateway is disconnected
+    // afterwards.
     AttachOutcome attachMarks(const MicroinvestRequest &request);
 
     // "Update Marking set unload=1, ..." for every row whose hand-on cell reads "Да", rows

@@ -454,6 +454,23 @@ TEST_F(MicroinvestExchangeTest, FailingUpdateBeyondOneCommitKeepsEveryEarlierRow
     EXPECT_EQ(counter(), QStringLiteral("%1 | Выгруженно %1 из %2").arg(refused - 1).arg(marks));
 }
 
+TEST_F(MicroinvestExchangeTest, NoGoodsInStockLeavesMarkingUnopenedUntilTheWriteBack)
+{
+    load({ { "a" } });
+    chooseShoes();
+    // No stock at all; Marking.mdb then turns into a file that is no database.
+    QFile file(store::databasePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(QByteArray(4096, 'x')), 4096);
+    file.close();
+
+    // The unguarded opening of the write-back goes to the error box, without a message before.
+    EXPECT_THROW(screen.Button1Click(), platform::Error);
+
+    EXPECT_EQ(services.messagesShown, QStringList {});
+    EXPECT_EQ(excise(), QList<Excise> {});
+}
+
 TEST_F(MicroinvestExchangeTest, MarkingMissingAtTheWriteBackReachesTheErrorBoxWithoutDone)
 {
     loadPlain(2);
