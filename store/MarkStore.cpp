@@ -96,6 +96,11 @@ QString errorText(const QSqlError &error)
     }
 }
 
+bool fitsTextColumn(const QString &value)
+{
+    return fitsColumn(value);
+}
+
 QString databasePath()
 {
     return platform::executableFolder() + DatabaseFileName;
