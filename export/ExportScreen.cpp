@@ -190,15 +190,18 @@ void TFrame11::Microinvest()
         { ui->ComboBox4->currentText(), ui->ComboBox2->currentText(), checkedGroupIds(ui->CHGGTV->Items()) });
     if (!attached.message.isEmpty())
         platform::messages().showMessage(attached.message);
-    if (!attached.writeBackFollows)
-        return;
-    const exporting::WriteBackOutcome written = exchange.writeBack();
-    if (!written.message.isEmpty())
-        platform::messages().showMessage(written.message);
-    if (written.handedOn > 0) {
-        ui->Label15->setText(QString::number(written.handedOn));
-        ui->Label17->setText(exporting::handedOnCounterText(written.handedOn, grid().rowCount() - 1));
+    if (attached.writeBackFollows) {
+        const exporting::WriteBackOutcome written = exchange.writeBack();
+        if (!written.message.isEmpty())
+            platform::messages().showMessage(written.message);
+        if (written.handedOn > 0) {
+            ui->Label15->setText(QString::number(written.handedOn));
+            ui->Label17->setText(exporting::handedOnCounterText(written.handedOn, grid().rowCount() - 1));
+        }
     }
+    const QString notStorable = exporting::goodsNotStorableText(attached.goodsNotStorable);
+    if (!notStorable.isEmpty())
+        platform::messages().showMessage(notStorable);
 }
 
 void TFrame11::Sigma()

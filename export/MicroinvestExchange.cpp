@@ -22,6 +22,13 @@ const QString QueryFailed = QStringLiteral("Ошибка запроса груп
 const QString InsertFailed = QStringLiteral("Ошибка записи!");
 const QString FlagWriteFailed = QStringLiteral("Ошибка записи Флага печати!");
 
+// What the write-back stores for each mark of the record.
+bool storable(const microinvest::GoodsRecord &record)
+{
+    return store::fitsTextColumn(record.id) && store::fitsTextColumn(record.name2)
+        && store::fitsTextColumn(record.code) && store::fitsTextColumn(record.objectId);
+}
+
 // Counts the rows written back, and how many of them a commit has made lasting.
 class WrittenRows {
 public:
@@ -49,6 +56,14 @@ QString handedOnCounterText(int handedOn, int dataRows)
 {
     return QStringLiteral("Выгруженно ") + QString::number(handedOn) + QStringLiteral(" из ")
         + QString::number(dataRows);
+}
+
+QString goodsNotStorableText(int goods)
+{
+    if (goods <= 0)
+        return QString();
+    return QStringLiteral("Марки не привязаны к товарам с названием или кодом длиннее 255 символов: %1")
+        .arg(goods);
 }
 
 std::optional<qint64> wholeStock(const QString &qtty)
@@ -80,6 +95,8 @@ AttachOutcome MicroinvestExchange::attachMarks(const MicroinvestRequest &request
 {
     m_model = request.model;
     m_firstCandidate = 1;
+    m_held.clear();
+    m_notStorable.clear();
     AttachOutcome outcome;
     const auto disconnect = qScopeGuard([this] { m_microinvest.disconnect(); });
 
@@ -89,6 +106,8 @@ AttachOutcome MicroinvestExchange::attachMarks(const MicroinvestRequest &request
         outcome.message = QueryFailed;
         return outcome;
     }
+    if (records.isEmpty())
+        return outcome;
     if (!m_local.open()) {
         outcome.message = QueryFailed;
         return outcome;
@@ -130,17 +149,42 @@ MicroinvestExchange::Dealt MicroinvestExchange::dealOut(
             ++m_firstCandidate;
         if (m_firstCandidate >= rows || left == 0)
             return Dealt::Done;
+        // Inserted marks that Marking then refused would be inserted again by the next run.
+        if (!storable(record)) {
+            m_notStorable.insert(record.id);
+            outcome.goodsNotStorable = static_cast<int>(m_notStorable.size());
+            return Dealt::Done;
+        }
         const int row = m_firstCandidate;
         m_grid.setCell(MarkGridRow::GoodId, row, record.id);
         m_grid.setCell(MarkGridRow::GoodName, row, record.name2);
         m_grid.setCell(MarkGridRow::GoodCode, row, record.code);
         m_grid.setCell(MarkGridRow::ObjectId, row, record.objectId);
         --left;
-        if (!m_microinvest.insertExcise(record.id, record.objectId, m_grid.cell(MarkGridRow::Marking, row)))
+        // Read as part of the insert: a missing table fails here as the insert would.
+        QSet<QString> *held = heldCodes(record.objectId);
+        if (!held)
             return Dealt::InsertFailed;
+        const QString code = m_grid.cell(MarkGridRow::Marking, row);
+        if (!held->contains(code)) {
+            if (!m_microinvest.insertExcise(record.id, record.objectId, code))
+                return Dealt::InsertFailed;
+            held->insert(code);
+            ++outcome.attached;
+        }
         m_grid.setCell(MarkGridRow::Unload, row, YesNoText::Yes);
-        ++outcome.attached;
     }
+}
+
+QSet<QString> *MicroinvestExchange::heldCodes(const QString &objectId)
+{
+    const auto found = m_held.find(objectId);
+    if (found != m_held.end())
+        return &found.value();
+    QSet<QString> codes;
+    if (!m_microinvest.heldExcise(objectId, codes))
+        return nullptr;
+    return &m_held.insert(objectId, std::move(codes)).value();
 }
 
 WriteBackOutcome MicroinvestExchange::writeBack()

@@ -2,7 +2,9 @@
 
 #include "export/ExportGridCells.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -33,6 +35,8 @@ struct AttachOutcome {
     bool writeBackFollows = true;
     // Marks inserted into EGAISExcise.
     int attached = 0;
+    // Goods items (by id) that took no mark because Marking cannot hold their texts.
+    int goodsNotStorable = 0;
 };
 
 // How the write-back ended.
@@ -44,6 +48,10 @@ struct WriteBackOutcome {
 
 // The counter text after a run.
 QString handedOnCounterText(int handedOn, int dataRows);
+
+// Said at the end of a run in which goods took no mark because Marking cannot hold their
+// texts; empty when there were none.
+QString goodsNotStorableText(int goods);
 
 // Whole marks a stock quantity (the driver's text of a number) can take; nullopt when the
 // text is no number. The fraction is dropped: 2.9 takes 2.
@@ -63,7 +71,10 @@ public:
 
     // Marks are dealt out in grid order to the goods records in the order the server returns
     // them. The counts of marks already attached are read from Marking as stored before the
-    // run. The gateway is disconnected afterwards.
+    // run; Marking is not opened when no goods are in stock. A goods record whose texts the
+    // write-back could not store takes no mark. A mark whose code EGAISExcise already holds
+    // for the object (an earlier run that was not written back) is not inserted again but
+    // taken as handed on. The gateway is disconnected afterwards.
     AttachOutcome attachMarks(const MicroinvestRequest &request);
 
     // "Update Marking set unload=1, ..." for every row whose hand-on cell reads "Да", rows
@@ -79,6 +90,9 @@ private:
     enum class Dealt { Done, CountFailed, NoNumber, InsertFailed };
     Dealt dealOut(const microinvest::GoodsRecord &record, store::MarkStore &marks, AttachOutcome &outcome);
     bool isCandidate(int row) const;
+    // The codes EGAISExcise holds for the object, read at the first mark dealt to it; these
+    // and the ones inserted since. Null when they cannot be read.
+    QSet<QString> *heldCodes(const QString &objectId);
 
     ExportGridCells &m_grid;
     microinvest::MicroinvestDatabase &m_microinvest;
@@ -86,6 +100,8 @@ private:
     QString m_model;
     // Rows before this one are no candidates any more: a row only stops being one.
     int m_firstCandidate = 1;
+    QHash<QString, QSet<QString>> m_held;
+    QSet<QString> m_notStorable;
 };
 
 } // namespace exporting

@@ -169,6 +169,17 @@ bool MicroinvestDatabase::insertExcise(
     return true;
 }
 
+bool MicroinvestDatabase::heldExcise(const QString &objectId, QSet<QString> &codes)
+{
+    codes.clear();
+    QSqlQuery query(database());
+    if (!run(query, text(Statement::HeldExcise), { objectId }))
+        return false;
+    while (query.next())
+        codes.insert(query.value(0).toString());
+    return !query.lastError().isValid() || fail(query.lastError().text());
+}
+
 bool MicroinvestDatabase::countGroups(int &count)
 {
     QSqlQuery query(database());

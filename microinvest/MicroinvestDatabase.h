@@ -4,6 +4,7 @@
 #include "microinvest/Statements.h"
 
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -68,6 +69,8 @@ public:
     // Attaches one mark code to a goods item at an object (Status 0). The statement is
     // prepared once per connection: an exchange sends one per mark.
     bool insertExcise(const QString &goodsId, const QString &objectId, const QString &markCode);
+    // The mark codes EGAISExcise holds for the object, for whichever goods item, as stored.
+    bool heldExcise(const QString &objectId, QSet<QString> &codes);
 
     // The number of goods groups; false also when it does not read as a whole number.
     bool countGroups(int &count);

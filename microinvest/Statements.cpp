@@ -31,7 +31,7 @@ constexpr char GoodsInStockQuery[]
       "s.ObjectID in (select id from objects where name=?) and g.GroupID in (%1) and s.qtty>0 and "
       "g.deleted<>'-1'";
 
-const std::array<StatementPair, 10> Statements = { {
+const std::array<StatementPair, 11> Statements = { {
     { Statement::ProbeExcise, "select top 1 (id) from EGAISExcise", "select (id) from EGAISExcise limit 1" },
     { Statement::CreateExcise, CreateExciseTransactSql, CreateExciseSqlite },
     { Statement::ClearExcise, "delete from EGAISExcise", "delete from EGAISExcise" },
@@ -47,6 +47,8 @@ const std::array<StatementPair, 10> Statements = { {
     { Statement::GoodsInStock, GoodsInStockQuery, GoodsInStockQuery },
     { Statement::InsertExcise, "insert into EGAISExcise (goodid,ObjectID,Status,Excise) VALUES (?,?,0,?)",
         "insert into EGAISExcise (goodid,ObjectID,Status,Excise) VALUES (?,?,0,?)" },
+    { Statement::HeldExcise, "select Excise from EGAISExcise where ObjectID=?",
+        "select Excise from EGAISExcise where ObjectID=?" },
 } };
 
 } // namespace

@@ -24,6 +24,7 @@ enum class Statement {
     ObjectNames,
     GoodsInStock, // one value: the object name; %1 takes the joined group ids
     InsertExcise, // three values: goods id, object id, mark code
+    HeldExcise, // one value: an object id; the mark codes EGAISExcise holds for it
 };
 
 // The statement's text in the dialect; values are "?" placeholders.

@@ -14,8 +14,9 @@ namespace store {
 namespace {
 
 // The columns in the order of store::Field, each text held to 255 characters. SQLite's
-// length() stops at a NUL character: a text that holds one is held to 255 bytes, which
-// bounds its characters too.
+// length() stops at a NUL character, and replace() cannot look for one; instr() counts on
+// past it. A text that holds a NUL is counted as the place of a byte no UTF-8 text holds
+// (0xFF) put after it, less one.
 QString createTable()
 {
     QString statement
@@ -23,7 +24,7 @@ QString createTable()
     for (const char *column : { "Marking", "model", "size", "price", "barcode", "print", "unload", "goodid",
              "goodname", "goodcode", "objectid" })
         statement += QStringLiteral(", %1 TEXT CHECK (length(%1) <= 255 AND (instr(%1, char(0)) = 0"
-                                    " OR length(CAST(%1 AS BLOB)) <= 255))")
+                                    " OR instr(%1 || CAST(x'FF' AS TEXT), CAST(x'FF' AS TEXT)) <= 256))")
                          .arg(QLatin1String(column));
     return statement + QLatin1Char(')');
 }
@@ -93,6 +94,11 @@ QString errorText(const QSqlError &error)
     default:
         return error.text();
     }
+}
+
+bool fitsTextColumn(const QString &value)
+{
+    return fitsColumn(value);
 }
 
 QString databasePath()

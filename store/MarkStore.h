@@ -41,6 +41,9 @@ enum class Field {
 };
 inline constexpr int FieldCount = 13;
 
+// True when a text column of Marking takes the text: 255 characters at most, every one counted.
+bool fitsTextColumn(const QString &value);
+
 // Creates Marking.mdb with its table Marking. Called at start-up only when the file is
 // missing. Throws platform::Error with the engine's message when a step fails; what
 // was created before the failure stays.

@@ -97,6 +97,18 @@ protected:
             }
         }
         db.commit();
+        readGrid(connection);
+    }
+    // The grid read anew from Marking, as when the operator opens the screen again.
+    void reopen()
+    {
+        store::LocalConnection connection(QStringLiteral("exchange-test-reopen"));
+        connection.openOrThrow();
+        screen.grid().setRowCount(1);
+        readGrid(connection);
+    }
+    void readGrid(const store::LocalConnection &connection)
+    {
         std::vector<QStringList> rows;
         store::MarkStore(connection)
             .readMarks(store::MarkOrder::AsStored, [&](const store::MarkRecord &record) {
@@ -452,6 +464,123 @@ TEST_F(MicroinvestExchangeTest, FailingUpdateBeyondOneCommitKeepsEveryEarlierRow
     EXPECT_EQ(written.size(), refused - 1);
     EXPECT_EQ(written.last().value(0).toInt(), refused - 1);
     EXPECT_EQ(counter(), QStringLiteral("%1 | Выгруженно %1 из %2").arg(refused - 1).arg(marks));
+}
+
+TEST_F(MicroinvestExchangeTest, GoodsWhoseTextsMarkingCannotHoldTakeNoMarkAndTheRunSaysSo)
+{
+    // Goods 10 with a name the write-back would refuse comes first, goods 12 with such a code
+    // last; goods 11 fits.
+    database.exec("update goods set Name2=? where ID=10", { QString(300, u'Б') });
+    database.addGoods(11, "Туфли", "T-11", 1);
+    database.addGoods(12, "Сапоги", QString(256, u'S'), 1);
+    database.addStock(10, 1, 3);
+    database.addStock(11, 1, 3);
+    database.addStock(12, 1, 3);
+    loadPlain(4);
+    chooseShoes();
+    const QString notStorable
+        = QStringLiteral("Марки не привязаны к товарам с названием или кодом длиннее 255 символов: 2");
+    const Stored shoes11 = handedOnTo("11", "Туфли", "T-11", "1");
+
+    // Each click on the screen opened anew from Marking, as the operator would.
+    for (int click = 1; click <= 3; ++click) {
+        SCOPED_TRACE(click);
+        services.messagesShown.clear();
+        if (click > 1)
+            reopen();
+        screen.Button1Click();
+        EXPECT_EQ(services.messagesShown, (QStringList { notStorable, Done }));
+        EXPECT_EQ(excise(),
+            (QList<Excise> {
+                { "11", "1", "0", "code1" }, { "11", "1", "0", "code2" }, { "11", "1", "0", "code3" } }));
+        EXPECT_EQ(stored(), (QList<Stored> { shoes11, shoes11, shoes11, notHandedOn() }));
+    }
+}
+
+TEST_F(MicroinvestExchangeTest, GoodsWithoutMarksToTakeAreNotCountedAsUnstorable)
+{
+    // Stock already covered by the marks attached before: the long name would take nothing.
+    database.exec("update goods set Name2=? where ID=10", { QString(300, u'Б') });
+    database.addStock(10, 1, 1);
+    load({ { "old", "M", true, { "10", "Ботинки", "B-10", "1" } }, { "a" } });
+    chooseShoes();
+
+    screen.Button1Click();
+
+    EXPECT_EQ(services.messagesShown, QStringList { Done });
+    EXPECT_EQ(excise(), QList<Excise> {});
+}
+
+TEST_F(MicroinvestExchangeTest, ARunAfterAFailedWriteBackTakesTheInsertedMarksAsHandedOn)
+{
+    loadPlain(3);
+    database.addStock(10, 1, 5);
+    chooseShoes();
+    const QList<Excise> inserted
+        = { { "10", "1", "0", "code1" }, { "10", "1", "0", "code2" }, { "10", "1", "0", "code3" } };
+    {
+        // Another program holds Marking.mdb past the busy timeout during the write-back.
+        store::LocalConnection holder(QStringLiteral("exchange-test-holder"));
+        holder.openOrThrow();
+        QSqlQuery lock(holder.database());
+        ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE")) << lock.lastError().text().toStdString();
+
+        screen.Button1Click();
+
+        EXPECT_EQ(services.messagesShown, (QStringList { "Ошибка записи Флага печати!", Done }));
+        EXPECT_EQ(excise(), inserted);
+        lock.exec("ROLLBACK");
+    }
+    ASSERT_EQ(stored(), QList<Stored>(3, notHandedOn()));
+
+    services.messagesShown.clear();
+    reopen();
+    screen.Button1Click();
+
+    EXPECT_EQ(services.messagesShown, QStringList { Done });
+    EXPECT_EQ(excise(), inserted);
+    EXPECT_EQ(stored(), QList<Stored>(3, Boots10AtShop1));
+    EXPECT_EQ(counter(), "3 | Выгруженно 3 из 3");
+}
+
+TEST_F(MicroinvestExchangeTest, ACodeIsHeldPerObjectWhateverItsGoods)
+{
+    database.addObject(2, "Склад");
+    database.addGoods(11, "Туфли", "T-11", 1);
+    database.addStock(10, 1, 4);
+    // Held at another object: attached here all the same. Held here for other goods: not
+    // inserted again, but handed on to the goods it is dealt to.
+    database.exec("insert into EGAISExcise (goodid, ObjectID, Status, Excise) values (10, 2, 0, 'a')");
+    database.exec("insert into EGAISExcise (goodid, ObjectID, Status, Excise) values (11, 1, 0, 'b')");
+    // The same code twice in Marking goes to EGAISExcise once.
+    load({ { "a" }, { "b" }, { "c" }, { "c" } });
+    chooseShoes();
+
+    screen.Button1Click();
+
+    EXPECT_EQ(services.messagesShown, QStringList { Done });
+    EXPECT_EQ(excise(),
+        (QList<Excise> { { "10", "2", "0", "a" }, { "11", "1", "0", "b" }, { "10", "1", "0", "a" },
+            { "10", "1", "0", "c" } }));
+    EXPECT_EQ(stored(), QList<Stored>(4, Boots10AtShop1));
+    EXPECT_EQ(counter(), "4 | Выгруженно 4 из 4");
+}
+
+TEST_F(MicroinvestExchangeTest, NoGoodsInStockLeavesMarkingUnopenedUntilTheWriteBack)
+{
+    load({ { "a" } });
+    chooseShoes();
+    // No stock at all; Marking.mdb then turns into a file that is no database.
+    QFile file(store::databasePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(QByteArray(4096, 'x')), 4096);
+    file.close();
+
+    // The unguarded opening of the write-back goes to the error box, without a message before.
+    EXPECT_THROW(screen.Button1Click(), platform::Error);
+
+    EXPECT_EQ(services.messagesShown, QStringList {});
+    EXPECT_EQ(excise(), QList<Excise> {});
 }
 
 TEST_F(MicroinvestExchangeTest, MarkingMissingAtTheWriteBackReachesTheErrorBoxWithoutDone)

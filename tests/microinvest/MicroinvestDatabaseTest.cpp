@@ -116,6 +116,22 @@ TEST_F(OdbcGateway, InsertsMarksWithEveryValueBoundAndEmptiesTheTable)
     EXPECT_TRUE(database.hasTable(QStringLiteral("EGAISExcise")));
 }
 
+TEST_F(OdbcGateway, ReadsTheCodesHeldForOneObjectAsStored)
+{
+    auto gateway = connected();
+    QSet<QString> held { QStringLiteral("stale") };
+    EXPECT_FALSE(gateway->heldExcise(QStringLiteral("1"), held));
+    ASSERT_TRUE(gateway->createExcise());
+    const QString code = QStringLiteral("0104600000000017215'x") + QChar(0x1d) + QStringLiteral("91EE06");
+    ASSERT_TRUE(gateway->insertExcise(QStringLiteral("15"), QStringLiteral("1"), code));
+    ASSERT_TRUE(gateway->insertExcise(QStringLiteral("16"), QStringLiteral("1"), QStringLiteral("aB ")));
+    ASSERT_TRUE(gateway->insertExcise(QStringLiteral("15"), QStringLiteral("2"), QStringLiteral("other")));
+    ASSERT_TRUE(gateway->heldExcise(QStringLiteral("1"), held)) << gateway->lastError().toStdString();
+    EXPECT_EQ(held, (QSet<QString> { code, QStringLiteral("aB ") }));
+    ASSERT_TRUE(gateway->heldExcise(QStringLiteral("3"), held));
+    EXPECT_TRUE(held.isEmpty());
+}
+
 TEST_F(OdbcGateway, KeepsInsertingAfterAFailedInsertAndAfterReconnecting)
 {
     auto gateway = connected();

@@ -66,6 +66,7 @@ TEST_F(SqlServerStatements, EveryOperationSendsItsTransactSqlTextWithItsValuesBo
     microinvest::GroupList groups;
     QStringList names;
     QList<microinvest::GoodsRecord> goods;
+    QSet<QString> held;
     const StatementCase cases[] = {
         { "probe of the table", [](MicroinvestDatabase &db) { return db.excisePresent(); },
             QStringLiteral("select top 1 (id) from EGAISExcise"), {} },
@@ -99,6 +100,9 @@ TEST_F(SqlServerStatements, EveryOperationSendsItsTransactSqlTextWithItsValuesBo
             },
             QStringLiteral("insert into EGAISExcise (goodid,ObjectID,Status,Excise) VALUES (?,?,0,?)"),
             { QStringLiteral("15"), QStringLiteral("2"), MarkCode } },
+        { "the codes held for an object, object id bound",
+            [&](MicroinvestDatabase &db) { return db.heldExcise(QStringLiteral("2"), held); },
+            QStringLiteral("select Excise from EGAISExcise where ObjectID=?"), { QStringLiteral("2") } },
     };
     for (const StatementCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,6 +119,7 @@ TEST_F(SqlServerStatements, EveryOperationSendsItsTransactSqlTextWithItsValuesBo
     ASSERT_EQ(goods.size(), 1);
     EXPECT_EQ(goods[0].qtty, QStringLiteral("2"));
     EXPECT_EQ(goods[0].objectId, QStringLiteral("3"));
+    EXPECT_EQ(held, QSet<QString> { QStringLiteral("7") });
 }
 
 TEST_F(SqlServerStatements, AnEmptyGroupListSendsNothing)

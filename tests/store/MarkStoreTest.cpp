@@ -56,21 +56,48 @@ TEST(MarkStore, RefusesTextsLongerThan255Characters)
 {
     TempExeFolder folder;
     store::creatBased();
-    EXPECT_NO_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", { QString(255, 'x') }));
-    EXPECT_THROW(marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", { QString(256, 'x') }),
-        std::runtime_error);
-    EXPECT_THROW(marktable::exec("INSERT INTO Marking (objectid) VALUES (?)", { QString(300, 'x') }),
-        std::runtime_error);
-    // Every character counts, those past a NUL too.
     const QString nul(1, QChar(0));
-    EXPECT_NO_THROW(
-        marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", { "a" + nul + QString(253, 'x') }));
-    EXPECT_THROW(
-        marktable::exec("INSERT INTO Marking (Marking) VALUES (?)", { "a" + nul + QString(254, 'x') }),
-        std::runtime_error);
-    EXPECT_THROW(marktable::exec("INSERT INTO Marking (goodname) VALUES (?)", { nul + QString(10'000, 'x') }),
-        std::runtime_error);
-    EXPECT_EQ(marktable::count(), 2);
+    const QString latin200(200, u'a');
+    const QString astral = QString::fromUcs4(U"\U0001F45F"); // one character, two UTF-16 units
+    const auto repeated = [](const QString &text, int times) { return text.repeated(times); };
+    // Every character counts, those past a NUL too, however many bytes each takes.
+    const struct {
+        const char *name;
+        QString text;
+        bool stored;
+    } cases[] = {
+        { "255 Latin", QString(255, u'x'), true },
+        { "256 Latin", QString(256, u'x'), false },
+        { "300 Latin", QString(300, u'x'), false },
+        { "255 Cyrillic", QString(255, u'я'), true },
+        { "256 Cyrillic", QString(256, u'я'), false },
+        { "a NUL and 253 Latin", "a" + nul + QString(253, u'x'), true },
+        { "a NUL and 254 Latin", "a" + nul + QString(254, u'x'), false },
+        { "200 Latin, a NUL, 50 Cyrillic", latin200 + nul + QString(50, u'я'), true },
+        { "200 Latin, a NUL, 54 Cyrillic", latin200 + nul + QString(54, u'я'), true },
+        { "200 Latin, a NUL, 55 Cyrillic", latin200 + nul + QString(55, u'я'), false },
+        { "255 NULs", QString(255, QChar(0)), true },
+        { "256 NULs", QString(256, QChar(0)), false },
+        { "a NUL and 254 astral", nul + repeated(astral, 254), true },
+        { "a NUL and 255 astral", nul + repeated(astral, 255), false },
+        { "a NUL and 10 000 Latin", nul + QString(10'000, u'x'), false },
+    };
+    for (const char *column : { "Marking", "goodname", "objectid" }) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(column) + ": " + c.name);
+            marktable::exec("DELETE FROM Marking");
+            const QString insert = QStringLiteral("INSERT INTO Marking (%1) VALUES (?)").arg(column);
+            if (!c.stored) {
+                EXPECT_THROW(marktable::exec(insert, { c.text }), std::runtime_error);
+                continue;
+            }
+            EXPECT_NO_THROW(marktable::exec(insert, { c.text }));
+            const QList<QVariantList> rows
+                = marktable::rows(QStringLiteral("select %1 from Marking").arg(column));
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows[0][0].toString(), c.text);
+        }
+    }
 }
 
 TEST(MarkStore, ConnectionNeverCreatesAMissingFileAndRefusesAFileThatIsNoDatabase)
@@ -355,6 +382,10 @@ TEST_F(MarkStoreGateway, CountsEveryCharacterPastANulAlsoInAFileOfAnOlderBuild)
         EXPECT_FALSE(marks.writeBack("1", "17", longPastNul, "K1", "5"));
         EXPECT_FALSE(marks.writeBack("1", nul + QString(255, 'x'), "Туфли", "K1", "5"));
         EXPECT_TRUE(marks.writeBack("1", "17", "Туфли" + nul, "K1", "5"));
+        // 251 characters in 301 bytes.
+        const QString pastNul = QString(200, u'a') + nul + QString(50, u'я');
+        EXPECT_TRUE(marks.writeBack("2", "17", pastNul, pastNul, "5")) << marks.lastError().toStdString();
+        EXPECT_EQ(column("goodname"), QStringList({ "Туфли" + nul, pastNul }));
         EXPECT_EQ(column("Namber"), QStringList({ "1", "2" }));
         EXPECT_EQ(column("length(CAST(Marking AS BLOB))"), QStringList({ "255", QString::number(255 * 4) }));
     }
