@@ -1,5 +1,7 @@
 #include "export/IntroductionCsv.h"
 
+#include "export/FileNamePart.h"
+
 namespace exporting::IntroductionCsv {
 namespace {
 
@@ -67,6 +69,10 @@ QString splitFileName(const QString &inn, int k)
 
 QString unsafeInnReason(const QString &inn)
 {
+    // A NUL would cut the file name short, a line break would add lines to the document.
+    if (holdsControlCharacter(inn))
+        return QStringLiteral(
+            "ИНН не может содержать переводы строк, табуляцию и другие управляющие символы");
     // The INN becomes part of a file name: a separator could lead out of the executable folder.
     if (inn.contains(QLatin1Char('/')) || inn.contains(QLatin1Char('\\')))
         return QStringLiteral("ИНН не может содержать символы / и \\");

@@ -5,56 +5,103 @@
 #include "export/IntroductionCsv.h"
 #include "platform/Error.h"
 #include "platform/ExecutableFolder.h"
+#include "platform/FailureCause.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
 
 namespace exporting {
 namespace {
 
 using common::MarkGridRow;
 
-// One document file, created or replaced at once.
+// One document file, created or replaced at once. Lines wait in memory until flush(), so
+// that a failed write knows how far the file got and the reason from the system.
 class DocumentFile {
 public:
-    explicit DocumentFile(const QString &path) : m_file(path)
+    explicit DocumentFile(const QString &path) : m_path(path)
     {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw platform::Error(QStringLiteral("Cannot create file \"%1\". %2")
-                                      .arg(QDir::toNativeSeparators(path), m_file.errorString()));
+        m_descriptor
+            = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (m_descriptor < 0)
+            throw platform::Error(
+                QStringLiteral("Не удалось создать файл \"%1\": %2.")
+                    .arg(QDir::toNativeSeparators(path), platform::systemErrorCause(errno)));
     }
-    void write(const QByteArray &bytes)
+    ~DocumentFile()
     {
-        if (m_file.write(bytes) != bytes.size())
-            failWrite();
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
     }
-    qint64 size() const { return m_file.pos(); }
-    // Hands the buffered lines to the system: a flag is committed only after its mark's line.
+    DocumentFile(const DocumentFile &) = delete;
+    DocumentFile &operator=(const DocumentFile &) = delete;
+
+    void write(const QByteArray &bytes) { m_pending += bytes; }
+    qint64 size() const { return m_written + m_pending.size(); }
+    // Hands the waiting lines to the system: a flag is committed only after its mark's line.
     void flush()
     {
-        if (!m_file.flush())
-            failWrite();
+        const char *data = m_pending.constData();
+        qint64 left = m_pending.size();
+        while (left > 0) {
+            const ssize_t done = ::write(m_descriptor, data, static_cast<size_t>(left));
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0) {
+                // A write that takes nothing without an error leaves errno unset: say so.
+                failWrite(done < 0 ? errno : ENOSPC);
+            }
+            m_written += done;
+            data += done;
+            left -= done;
+        }
+        m_pending.clear();
     }
+    // The file ends after `size` bytes, whatever was written or waits beyond.
     void cutAfter(qint64 size)
     {
-        flush();
-        if (!m_file.resize(size))
-            failWrite();
+        if (!trimTo(size))
+            failWrite(errno);
+    }
+    // The same, for the cleanup after a failure: false, with errno set, when the file stays
+    // longer.
+    bool trimTo(qint64 size)
+    {
+        if (size >= m_written) {
+            m_pending.truncate(size - m_written);
+            return true;
+        }
+        m_pending.clear();
+        if (::ftruncate(m_descriptor, size) != 0 || ::lseek(m_descriptor, size, SEEK_SET) < 0)
+            return false;
+        m_written = size;
+        return true;
     }
     void close()
     {
         flush();
-        m_file.close();
+        const int descriptor = std::exchange(m_descriptor, -1);
+        if (::close(descriptor) != 0 && errno != EINTR)
+            failWrite(errno);
     }
 
 private:
-    [[noreturn]] void failWrite()
+    [[noreturn]] void failWrite(int error)
     {
-        throw platform::Error(QStringLiteral("Cannot write file \"%1\". %2")
-                                  .arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString()));
+        m_pending.clear();
+        throw platform::Error(QStringLiteral("Не удалось записать файл \"%1\": %2.")
+                                  .arg(QDir::toNativeSeparators(m_path), platform::systemErrorCause(error)));
     }
 
-    QFile m_file;
+    QString m_path;
+    int m_descriptor = -1;
+    qint64 m_written = 0; // bytes in the file
+    QByteArray m_pending; // bytes after them, not yet handed to the system
 };
 
 // The group of flag writes in progress; one that an error leaves open is dropped.
@@ -93,6 +140,58 @@ struct WrittenMark {
     int row;
     qint64 endOfLine;
 };
+
+// Writes the marks' lines and flags: true when every flag is written, false when a flag
+// write failed (the file then ends with the failing mark's line). `committedEnd` follows the
+// end of the lines whose flags are committed.
+bool writeMarks(ExportGridCells &grid, PriceFlags &flags, int flagsPerCommit, DocumentFile &file,
+    const QList<SelectedMark> &marks, qint64 &committedEnd)
+{
+    FlagGroup group(flags);
+    QList<WrittenMark> waiting;
+    const auto showInCirculation
+        = [&grid](int row) { grid.setCell(MarkGridRow::Price, row, common::YesNoText::Yes); };
+    const auto commitWaiting = [&] {
+        file.flush();
+        if (!group.commit())
+            return false;
+        committedEnd = file.size();
+        for (const WrittenMark &mark : std::as_const(waiting))
+            showInCirculation(mark.row);
+        waiting.clear();
+        return true;
+    };
+    // The group's writes are gone: its first mark is the one that failed, and the lines
+    // after it leave the file.
+    const auto failGroup = [&] {
+        showInCirculation(waiting.first().row);
+        file.cutAfter(waiting.first().endOfLine);
+        file.close();
+        return false;
+    };
+
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+        const SelectedMark &mark = marks.at(i);
+        file.write(IntroductionCsv::dataLine(mark.code, i + 1 == marks.size()));
+        if (!group.write(mark.id)) {
+            // The marks before the failing one keep their flags.
+            if (waiting.isEmpty())
+                group.drop();
+            else if (!commitWaiting())
+                return failGroup();
+            showInCirculation(mark.row);
+            file.close();
+            return false;
+        }
+        waiting.append({ mark.row, file.size() });
+        if (waiting.size() == flagsPerCommit && !commitWaiting())
+            return failGroup();
+    }
+    if (!waiting.isEmpty() && !commitWaiting())
+        return failGroup();
+    file.close();
+    return true;
+}
 
 IntroductionOutcome refused(const QString &message)
 {
@@ -151,50 +250,18 @@ bool IntroductionDocuments::writeDocument(
     const QString &fileName, const QString &inn, const QList<SelectedMark> &marks)
 {
     DocumentFile file(platform::executableFolder() + fileName);
-    file.write(IntroductionCsv::headerLines(inn));
-
-    FlagGroup group(m_flags);
-    QList<WrittenMark> waiting;
-    const auto showInCirculation
-        = [this](int row) { m_grid.setCell(MarkGridRow::Price, row, common::YesNoText::Yes); };
-    const auto commitWaiting = [&] {
+    // Where the file ends with every line of it flagged: a failed write cuts it back there.
+    qint64 committedEnd = 0;
+    try {
+        file.write(IntroductionCsv::headerLines(inn));
         file.flush();
-        if (!group.commit())
-            return false;
-        for (const WrittenMark &mark : std::as_const(waiting))
-            showInCirculation(mark.row);
-        waiting.clear();
-        return true;
-    };
-    // The group's writes are gone: its first mark is the one that failed, and the lines
-    // after it leave the file.
-    const auto failGroup = [&] {
-        showInCirculation(waiting.first().row);
-        file.cutAfter(waiting.first().endOfLine);
-        return false;
-    };
-
-    for (qsizetype i = 0; i < marks.size(); ++i) {
-        const SelectedMark &mark = marks.at(i);
-        file.write(IntroductionCsv::dataLine(mark.code, i + 1 == marks.size()));
-        if (!group.write(mark.id)) {
-            // The marks before the failing one keep their flags.
-            if (waiting.isEmpty())
-                group.drop();
-            else if (!commitWaiting())
-                return failGroup();
-            showInCirculation(mark.row);
-            file.close();
-            return false;
-        }
-        waiting.append({ mark.row, file.size() });
-        if (waiting.size() == m_flagsPerCommit && !commitWaiting())
-            return failGroup();
+        committedEnd = file.size();
+        return writeMarks(m_grid, m_flags, m_flagsPerCommit, file, marks, committedEnd);
+    } catch (...) {
+        // The open group's flags are dropped: its lines, the last perhaps cut short, go too.
+        file.trimTo(committedEnd);
+        throw;
     }
-    if (!waiting.isEmpty() && !commitWaiting())
-        return failGroup();
-    file.close();
-    return true;
 }
 
 } // namespace exporting

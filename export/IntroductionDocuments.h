@@ -35,7 +35,9 @@ struct IntroductionOutcome {
 // the failing mark's line ends the file and its cell reads "Да", and nothing more is written.
 //
 // A file that cannot be created or written, and a count that is not a whole number, throw
-// platform::Error for the default error box; the open group of flags is then dropped.
+// platform::Error for the default error box, its text naming the cause. The open group of
+// flags is then dropped and its lines leave the file: the file ends with the last line whose
+// flag was committed.
 class IntroductionDocuments {
 public:
     static constexpr int DefaultFlagsPerCommit = 1000;

@@ -1,11 +1,14 @@
 #include "export/SigmaWorkbook.h"
 
 #include "common/MarkGrid.h"
+#include "export/FileNamePart.h"
 #include "export/IntroductionSelection.h"
 #include "platform/Error.h"
 #include "platform/ExecutableFolder.h"
 #include "workbook/AutomationError.h"
 #include "workbook/ExcelApplication.h"
+
+#include <QScopeGuard>
 
 namespace exporting {
 namespace {
@@ -50,8 +53,9 @@ QString SigmaWorkbook::fileName(const QString &model)
 
 SigmaOutcome SigmaWorkbook::write(const QString &model)
 {
-    // The model is part of the file name: a separator would lead it out of the folder.
-    if (model.contains(QLatin1Char('/')) || model.contains(QLatin1Char('\\')))
+    // The model is part of the file name: a separator would lead it out of the folder, a NUL
+    // would cut the name short.
+    if (model.contains(QLatin1Char('/')) || model.contains(QLatin1Char('\\')) || holdsControlCharacter(model))
         throw platform::Error(QStringLiteral("Модель \"%1\" не годится для имени файла").arg(model));
 
     std::unique_ptr<workbook::ExcelApplication> excel = m_startApplication();
@@ -63,6 +67,8 @@ SigmaOutcome SigmaWorkbook::write(const QString &model)
     m_connection.openOrThrow();
     bool flagged = false;
     {
+        // Closed also when a step fails: the file's -wal and -shm go with the last connection.
+        const auto closeConnection = qScopeGuard([this] { m_connection.close(); });
         store::MarkStore store(m_connection);
         const auto pairs = store.modelBarcodePairs(storeModel(model));
         if (!pairs)
@@ -81,7 +87,6 @@ SigmaOutcome SigmaWorkbook::write(const QString &model)
 
         flagged = store.setUnloaded(storeModel(model));
     }
-    m_connection.close();
     if (!flagged)
         return { SigmaOutcome::End::FlagWriteFailed, 0 };
     markHandedOn(model);

@@ -32,12 +32,13 @@ struct SigmaOutcome {
 //
 // A failure before the flags (no spreadsheet application, a database that cannot be opened,
 // a failing query, both saves failing, more goods than a sheet holds, a model text that would
-// lead the file out of the folder) throws, with no flag changed and the grid as it was.
+// lead the file out of the folder or cut its name short) throws, with no flag changed and the
+// grid as it was.
 class SigmaWorkbook {
 public:
     using ApplicationFactory = std::function<std::unique_ptr<workbook::ExcelApplication>()>;
 
-    // `connection` is opened here and closed once the flags are written or have failed.
+    // `connection` is opened here and closed before write() returns or throws.
     SigmaWorkbook(ExportGridCells &grid, store::LocalConnection &connection,
         ApplicationFactory startApplication = defaultApplication());
 

@@ -4,6 +4,7 @@
 #include "platform/Services.h"
 
 #include <exception>
+#include <new>
 
 namespace platform {
 
@@ -25,10 +26,14 @@ void reportUnhandledException(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const Error &e) {
         messages().showError(e.message());
+    } catch (const std::bad_alloc &) {
+        messages().showError(QStringLiteral("Недостаточно памяти."));
     } catch (const std::exception &e) {
-        messages().showError(QString::fromUtf8(e.what()));
+        // The library's own text stays for whoever looks into it.
+        messages().showError(
+            QStringLiteral("Внутренняя ошибка программы: %1").arg(QString::fromUtf8(e.what())));
     } catch (...) {
-        messages().showError(QStringLiteral("Unknown error"));
+        messages().showError(QStringLiteral("Внутренняя ошибка программы."));
     }
 }
 

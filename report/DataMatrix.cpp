@@ -95,6 +95,21 @@ struct SymbolDeleter {
     void operator()(zint_symbol *s) const { ZBarcode_Delete(s); }
 };
 
+// Why zint made no symbol, in words: its own texts are English.
+QString encodingFailure(int code)
+{
+    switch (code) {
+    case ZINT_ERROR_TOO_LONG:
+        return QStringLiteral("данные не помещаются в символ");
+    case ZINT_ERROR_INVALID_DATA:
+        return QStringLiteral("данные не годятся для символа");
+    case ZINT_ERROR_MEMORY:
+        return QStringLiteral("недостаточно памяти");
+    default:
+        return QStringLiteral("символ не построен (код zint %1)").arg(code);
+    }
+}
+
 } // namespace
 
 QByteArray gs1Bracketed(const QByteArray &raw)
@@ -126,7 +141,7 @@ DataMatrixSymbol encodeDataMatrix(const QByteArray &data, bool gs1)
     const int rc = ZBarcode_Encode(
         symbol.get(), reinterpret_cast<const unsigned char *>(input.constData()), int(input.size()));
     if (rc >= ZINT_ERROR)
-        throw platform::Error(QStringLiteral("DataMatrix: %1").arg(QString::fromLatin1(symbol->errtxt)));
+        throw platform::Error(QStringLiteral("DataMatrix: %1").arg(encodingFailure(rc)));
 
     DataMatrixSymbol result;
     result.width = symbol->width;

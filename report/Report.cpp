@@ -1,6 +1,7 @@
 #include "report/Report.h"
 
 #include "platform/Error.h"
+#include "platform/FailureCause.h"
 #include "platform/Services.h"
 #include "report/PreviewWindow.h"
 #include "report/PrintTarget.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
 
 namespace report {
@@ -43,8 +45,12 @@ void TfrxReport::LoadFromFile(const QString &path, bool failIfNotFound)
         return;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw platform::Error(QStringLiteral("Шаблон %1 не открывается: %2").arg(path, file.errorString()));
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int error = errno;
+        throw platform::Error(
+            QStringLiteral("Шаблон %1 не открывается: %2").arg(path, platform::fileErrorCause(file, error)));
+    }
     loadFromXml(file.readAll(), path);
 }
 

@@ -144,12 +144,24 @@ public:
             content.pages.push_back(readPage());
         }
         if (m_xml.hasError())
-            throw fail(m_xml.errorString());
+            throw readerFailure();
         return content;
     }
 
 private:
     platform::Error fail(const QString &reason) const { return badTemplate(m_xml, reason); }
+    // The reader's own failure, in words.
+    platform::Error readerFailure() const
+    {
+        switch (m_xml.error()) {
+        case QXmlStreamReader::PrematureEndOfDocumentError:
+            return fail(QStringLiteral("файл обрывается до конца разметки"));
+        case QXmlStreamReader::UnexpectedElementError:
+            return fail(QStringLiteral("элемент внутри текста объекта"));
+        default:
+            return fail(QStringLiteral("нарушена разметка XML"));
+        }
+    }
     platform::Error unknownElement() const
     {
         return fail(QStringLiteral("неизвестный элемент <%1>").arg(m_xml.name().toString()));
@@ -224,7 +236,7 @@ private:
         a.finish();
         const QString content = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (m_xml.hasError())
-            throw fail(m_xml.errorString());
+            throw readerFailure();
         setContent(*view, content);
         return view;
     }

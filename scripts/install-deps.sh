@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-odbc libqt6opengl6-dev libgl-dev
   libzint-dev libzxing-dev libgsf-1-dev
-  unixodbc unixodbc-dev odbcinst libsqliteodbc tdsodbc
+  libsqlite3-dev unixodbc unixodbc-dev odbcinst libsqliteodbc tdsodbc
   qtkeychain-qt6-dev dbus dbus-x11 gnome-keyring
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libclang-rt-14-dev

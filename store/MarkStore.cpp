@@ -3,12 +3,17 @@
 #include "common/WholeNumber.h"
 #include "platform/Error.h"
 #include "platform/ExecutableFolder.h"
+#include "platform/FailureCause.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUuid>
+
+#include <cerrno>
+#include <sqlite3.h>
 
 namespace store {
 namespace {
@@ -55,10 +60,21 @@ QString notNull(const QString &value)
     return value.isNull() ? QStringLiteral("") : value;
 }
 
+// The system's error number behind the engine's last failure of a connection's file, 0 when
+// it has none.
+int systemError(const QSqlDriver *driver)
+{
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return 0;
+    sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.constData());
+    return engine ? sqlite3_system_errno(engine) : 0;
+}
+
 void exec(QSqlQuery &query, const QString &statement)
 {
     if (!query.exec(statement))
-        throw platform::Error(query.lastError().text());
+        throw platform::Error(errorText(query.lastError(), systemError(query.driver())));
 }
 
 // Each statement commits on its own; WAL with normal sync keeps that fast.
@@ -73,27 +89,30 @@ constexpr int BusyTimeoutMs = 5000;
 
 } // namespace
 
-QString errorText(const QSqlError &error)
+QString errorText(const QSqlError &error, int systemError)
 {
-    // The engine's primary result codes; an extended code carries one in its low byte.
-    enum { Busy = 5, Locked = 6, ReadOnly = 8, CannotOpen = 14 };
+    if (error.type() == QSqlError::NoError)
+        return {};
     bool numeric = false;
-    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
+    const int code = error.nativeErrorCode().toInt(&numeric);
     if (!numeric)
-        return error.text();
-    switch (code) {
-    case Busy:
-    case Locked:
+        // Not the engine's own failure but the driver's (no plugin, a misused statement).
+        return QStringLiteral("Ошибка работы с файлом %1: сбой драйвера базы данных.").arg(DatabaseFileName);
+    // The engine's primary result codes; an extended code carries one in its low byte.
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
         return QStringLiteral("Файл %1 занят другой программой. Закройте её и повторите.")
             .arg(DatabaseFileName);
-    case ReadOnly:
-    case CannotOpen:
+    case SQLITE_READONLY:
         // Also a folder where the engine cannot make the file's journal beside it.
         return QStringLiteral("Файл %1 открыт только для чтения: нет права записи в файл или в его папку.")
             .arg(DatabaseFileName);
     default:
-        return error.text();
+        break;
     }
+    return QStringLiteral("Ошибка работы с файлом %1: %2.")
+        .arg(DatabaseFileName, platform::sqliteErrorCause(code, systemError));
 }
 
 bool fitsTextColumn(const QString &value)
@@ -112,8 +131,10 @@ void creatBased()
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(databasePath());
+        errno = 0;
         if (!db.open()) {
-            const QString error = db.lastError().text();
+            // The engine's connection is gone by now; the system's error number is not.
+            const QString error = errorText(db.lastError(), errno);
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
             throw platform::Error(error);
@@ -177,14 +198,16 @@ bool LocalConnection::open()
     const QString uri = QStringLiteral("file:") + QString::fromUtf8(QUrl::toPercentEncoding(path, "/"))
         + QStringLiteral("?mode=rw");
     db.setDatabaseName(uri);
+    errno = 0;
     if (!db.open()) {
-        m_error = errorText(db.lastError());
+        // The engine's connection is gone by now; the system's error number is not.
+        m_error = errorText(db.lastError(), errno);
         return false;
     }
     // A file that is not a database opens lazily; the first statement tells.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !applyPragmas(db)) {
-        m_error = errorText(probe.lastError());
+        m_error = errorText(probe.lastError(), systemError(db.driver()));
         probe = QSqlQuery();
         db.close();
         return false;
@@ -345,7 +368,7 @@ bool MarkStore::beginGroup()
 {
     if (m_database.transaction())
         return true;
-    m_error = m_database.lastError().text();
+    m_error = errorText(m_database.lastError(), systemError(m_database.driver()));
     return false;
 }
 
@@ -353,7 +376,7 @@ bool MarkStore::commitGroup()
 {
     if (m_database.commit())
         return true;
-    m_error = m_database.lastError().text();
+    m_error = errorText(m_database.lastError(), systemError(m_database.driver()));
     m_database.rollback(); // a commit that failed may leave its transaction open
     return false;
 }

@@ -18,9 +18,11 @@ inline const QString DatabaseFileName = QStringLiteral("Marking.mdb");
 // Executable folder + "Marking.mdb".
 QString databasePath();
 
-// The engine's error for the operator: a file another program holds, or one that cannot be
-// written (nor its journal made beside it), is said in words; any other error as it stands.
-QString errorText(const QSqlError &error);
+// The engine's error in the operator's words, with its cause: a file another program holds,
+// one that cannot be written (nor its journal made beside it), no room on the disk ...
+// `systemError` is the system's error number behind a file that could not be opened, read
+// or written (0 when not known).
+QString errorText(const QSqlError &error, int systemError = 0);
 
 // The columns of Marking in their stored order, the order in which "select *" yields them.
 // Only this header and the table's creation know that order.

@@ -36,6 +36,22 @@ constexpr quint16 FirstCustomFormat = 164;
 // XFs 0-14 are the style XFs every workbook carries, 15 the default cell XF.
 constexpr quint16 DefaultCellXf = 15;
 
+// A column's width as Excel stores it for a width set in characters. Excel lays a column out
+// in whole pixels: the characters are digits of the default font (Arial 10, whose widest
+// digit is 7 pixels at 96 dpi) plus 5 pixels of padding, 2 on each side and 1 for the grid
+// line. The file keeps those pixels in 1/256 of a digit, truncated; Excel shows them again as
+// (pixels - 5) / 7 characters. So 35 characters are 250 pixels, kept as 9142; 256 × 35 would
+// show as 34.29. Below one character the padding shrinks with the width.
+constexpr int MaxDigitWidth = 7;
+constexpr int Padding = 5;
+
+quint16 storedColumnWidth(double characters)
+{
+    const long pixels = characters < 1 ? std::lround(characters * (MaxDigitWidth + Padding))
+                                       : std::lround(characters * MaxDigitWidth) + Padding;
+    return static_cast<quint16>(pixels * 256 / MaxDigitWidth);
+}
+
 class RecordStream {
 public:
     void u8(quint8 v) { m_bytes.append(static_cast<char>(v)); }
@@ -301,7 +317,7 @@ QByteArray biff8WorkbookStream(const Worksheet &sheet)
     for (int c = 0; c < MaxColumns; ++c) {
         const auto &column = sheet.columnFormats()[c];
         if (column.width)
-            colInfo(out, c, static_cast<quint16>(std::lround(*column.width * 256)), columnXf[c]);
+            colInfo(out, c, storedColumnWidth(*column.width), columnXf[c]);
         else if (!column.numberFormat.isEmpty())
             colInfo(out, c, 8 * 256, columnXf[c]);
     }

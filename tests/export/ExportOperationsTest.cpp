@@ -17,9 +17,11 @@
 #include "TempExeFolder.h"
 #include "XlrdReader.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -283,4 +285,51 @@ TEST_F(ExportOperations, ADocumentThatCannotBeCreatedGoesToTheErrorBox)
     EXPECT_EQ(gridColumn(MarkGridRow::Price), QStringList({ No, No }));
     EXPECT_EQ(counters().mid(0, 2), QStringList({ "0", "В обороте" }));
     EXPECT_FALSE(screenConnectionOpen());
+}
+
+TEST_F(ExportOperations, AnInnWithAPastedControlCharacterIsRefusedBeforeAnythingIsWritten)
+{
+    open({ { "M" }, { "M" } }, { "M" });
+    const QString refused
+        = QStringLiteral("ИНН не может содержать переводы строк, табуляцию и другие управляющие символы");
+    const QString pastes[] = { QStringLiteral("77") + QChar(0) + QStringLiteral("x"),
+        Inn + QStringLiteral("\r\nКИ,x"), Inn + QStringLiteral("\n") };
+    for (const bool split : { false, true }) {
+        for (const QString &pasted : pastes) {
+            SCOPED_TRACE(pasted.toStdString());
+            ui().Edit3->clear();
+            QGuiApplication::clipboard()->setText(pasted);
+            ui().Edit3->paste();
+            ASSERT_EQ(ui().Edit3->text(), pasted) << "the edit keeps what is pasted";
+            ui().ComboBox3->setCurrentText(QStringLiteral("Всё"));
+            ui().CheckBox3->setChecked(split);
+            ui().Edit4->setText(QStringLiteral("1"));
+            run(Target::Introduction, All);
+            EXPECT_EQ(services.shown, QStringList({ "message: " + refused, "message: готово" }));
+        }
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList({ "mark_*" }, QDir::Files), QStringList());
+    EXPECT_EQ(storedColumn("price"), QStringList({ No, No }));
+    EXPECT_EQ(gridColumn(MarkGridRow::Price), QStringList({ No, No }));
+    EXPECT_FALSE(screenConnectionOpen());
+}
+
+TEST_F(ExportOperations, AWorkbookRunThatFailsLeavesNoFileNoFlagAndNoOpenConnection)
+{
+    const QString cut = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    open({ { cut }, { "B" } }, { cut, "B" });
+    // Both saves of the workbook find a folder in its place.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(exporting::SigmaWorkbook::fileName(All)));
+    for (const QString &model : { cut, All }) {
+        SCOPED_TRACE(model.toStdString());
+        run(Target::Sigma, model);
+        EXPECT_EQ(services.shown, QStringList({ "message: Ошибка выгрузки!" }));
+        EXPECT_EQ(QDir(folder.path()).entryList({ QStringLiteral("Сигма*") }, QDir::Files), QStringList());
+        EXPECT_EQ(storedColumn("unload"), QStringList({ "0", "0" }));
+        EXPECT_EQ(gridColumn(MarkGridRow::Unload), QStringList({ No, No }));
+        EXPECT_FALSE(screenConnectionOpen());
+        // The file's journal and shared memory go with its last connection.
+        EXPECT_FALSE(QFileInfo::exists(folder.file("Marking.mdb-wal")));
+        EXPECT_FALSE(QFileInfo::exists(folder.file("Marking.mdb-shm")));
+    }
 }

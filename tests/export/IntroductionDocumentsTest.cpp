@@ -3,9 +3,14 @@
 #include "platform/Error.h"
 
 #include "MarkTable.h"
+#include "SmallDisk.h"
+#include "UnprivilegedFileAccess.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <functional>
+#include <optional>
 
 using exporting::IntroductionOutcome;
 using End = exporting::IntroductionOutcome::End;
@@ -169,6 +174,10 @@ TEST_F(IntroductionTest, ChecksComeInOrderAndChangeNothing)
         QString split;
     };
     const QString unsafe = QStringLiteral("ИНН не может содержать символы / и \\");
+    const QString control
+        = QStringLiteral("ИНН не может содержать переводы строк, табуляцию и другие управляющие символы");
+    const auto withCharacter
+        = [](char16_t c) { return QStringLiteral("77") + QChar(c) + QStringLiteral("01"); };
     const QList<Case> cases = {
         { "NoFilterFirst", request("", "abc", ""), Message::NoFilter, Message::NoFilter },
         { "NoInn", request("", "abc"), Message::NoInn, Message::NoInn },
@@ -178,6 +187,12 @@ TEST_F(IntroductionTest, ChecksComeInOrderAndChangeNothing)
             "ИНН не может быть \".\" или \"..\"" },
         { "TwoDots", request("..", "abc"), "ИНН не может быть \".\" или \"..\"",
             "ИНН не может быть \".\" или \"..\"" },
+        // A NUL would cut the file name to "mark_77", a line break add lines to the document.
+        { "Nul", request(withCharacter(0x00), "abc"), control, control },
+        { "LineBreak", request(Inn + QStringLiteral("\r\nКИ,x"), "abc"), control, control },
+        { "Tab", request(withCharacter(0x09), "abc"), control, control },
+        { "UnitSeparator", request(withCharacter(0x1F), "abc"), control, control },
+        { "Delete", request(withCharacter(0x7F), "abc"), control, control },
         { "ZeroCount", request(Inn, " 0"), "", Message::ZeroCount },
     };
     for (const Case &c : cases) {
@@ -192,6 +207,7 @@ TEST_F(IntroductionTest, ChecksComeInOrderAndChangeNothing)
         EXPECT_EQ(split.message, c.split);
     }
     EXPECT_TRUE(QDir(folder.path()).entryList({ "*.csv" }, QDir::Files | QDir::Dirs).isEmpty());
+    EXPECT_TRUE(documentFiles().isEmpty());
     EXPECT_TRUE(QDir(folder.path() + "..").entryList({ "mark_*" }).isEmpty());
     EXPECT_EQ(flags->statements, 0);
     EXPECT_EQ(flaggedInGrid(), QList<int>({ 2 }));
@@ -381,28 +397,87 @@ TEST_F(IntroductionTest, FailedFlagWriteInASplitRunWritesNoFurtherFile)
     EXPECT_EQ(flaggedInGrid(), QList<int>({ 1, 2, 3, 4 }));
 }
 
-TEST_F(IntroductionTest, FileThatCannotBeCreatedThrowsAndFlagsNothing)
+// The error that a write of documents throws; an empty text when none.
+QString errorOf(const std::function<void()> &write)
+{
+    try {
+        write();
+    } catch (const platform::Error &error) {
+        return error.message();
+    }
+    return {};
+}
+
+TEST_F(IntroductionTest, FileThatCannotBeCreatedThrowsWithItsCauseAndFlagsNothing)
 {
     loadPlain(2);
+    struct Case {
+        const char *name;
+        QString inn;
+        bool unprivileged;
+        QString cause;
+    };
+    const QList<Case> cases = {
+        { "FolderInItsPlace", Inn, false, "на месте файла находится папка" },
+        { "NameTooLong", QString(300, QLatin1Char('7')), false, "слишком длинное имя файла" },
+        { "FolderWithoutWritePermission", "7701234568", true, "нет прав доступа" },
+    };
     QDir().mkdir(folder.file("mark_7701234567.csv"));
-
-    EXPECT_THROW(documents().writeSingle(request()), platform::Error);
-
+    const auto writable = QFile::permissions(folder.path());
+    // Others may enter the folder but not write in it.
+    QFile::setPermissions(folder.path(), writable | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.file("mark_" + c.inn + ".csv");
+        std::optional<UnprivilegedFileAccess> asNobody;
+        if (c.unprivileged)
+            asNobody.emplace();
+        EXPECT_EQ(errorOf([&] { documents().writeSingle(request(c.inn)); }),
+            "Не удалось создать файл \"" + path + "\": " + c.cause + ".");
+    }
+    QFile::setPermissions(folder.path(), writable);
+    QDir().rmdir(folder.file("mark_7701234567.csv"));
+    EXPECT_TRUE(documentFiles().isEmpty());
     EXPECT_TRUE(flaggedInStore().isEmpty());
     EXPECT_TRUE(flaggedInGrid().isEmpty());
     EXPECT_EQ(flags->statements, 0);
 }
 
-TEST_F(IntroductionTest, FileThatCannotBeWrittenThrowsAndKeepsOnlyTheEarlierDocumentsFlags)
+TEST_F(IntroductionTest, FileThatCannotBeWrittenThrowsWithItsCauseAndKeepsOnlyTheEarlierDocumentsFlags)
 {
     loadPlain(3);
     // The second document lands on a device that is always full.
     ASSERT_TRUE(QFile::link("/dev/full", folder.file("mark_7701234567_2.csv")));
 
-    EXPECT_THROW(documents().writeSplit(request(Inn, "1")), platform::Error);
+    EXPECT_EQ(errorOf([&] { documents().writeSplit(request(Inn, "1")); }),
+        "Не удалось записать файл \"" + folder.file("mark_7701234567_2.csv") + "\": нет места на диске.");
 
     EXPECT_EQ(fileBytes("mark_7701234567_1.csv"), expected::document(Inn, { "code1" }));
     EXPECT_FALSE(QFileInfo::exists(folder.file("mark_7701234567_3.csv")));
     EXPECT_EQ(flaggedInStore(), QList<int>({ 1 }));
     EXPECT_EQ(flaggedInGrid(), QList<int>({ 1 }));
+}
+
+TEST_F(IntroductionTest, DiskRunningFullCutsTheFileBackToTheLastCommittedGroup)
+{
+    // One page of room: the header and two groups of 40 lines of 40 bytes fit, the third
+    // group's lines only in part, the last of them cut.
+    SmallDisk disk(4096);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs could be mounted (the test needs root)";
+    QList<StoredMark> marks;
+    for (int i = 1; i <= 150; ++i)
+        marks.append({ QStringLiteral("01046501172404082150%1").arg(i, 11, 10, QLatin1Char('0')) });
+    load(marks);
+    ASSERT_TRUE(QFile::link(disk.file("document.csv"), folder.file("mark_7701234567.csv")));
+
+    EXPECT_EQ(errorOf([&] { documents(40).writeSingle(request()); }),
+        "Не удалось записать файл \"" + folder.file("mark_7701234567.csv") + "\": нет места на диске.");
+
+    QList<QByteArray> committed;
+    for (int i = 0; i < 80; ++i)
+        committed << marks[i].code.toUtf8();
+    EXPECT_EQ(fileBytes("mark_7701234567.csv"), expected::document(Inn, committed) + "\r\n");
+    EXPECT_EQ(flaggedInStore(), oneTo(80));
+    EXPECT_EQ(flaggedInGrid(), oneTo(80));
 }

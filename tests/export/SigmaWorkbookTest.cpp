@@ -111,8 +111,11 @@ void expectGoodsWorkbook(const QString &path, const Goods &goods)
             EXPECT_EQ(it->format, "0") << "row " << it.key().first;
         }
     }
-    const QMap<int, int> widths = { { 1, 35 * 256 }, { 3, 20 * 256 }, { 4, 20 * 256 }, { 5, 20 * 256 } };
+    // Excel's own widths for 35 and 20 characters (see excelShownWidth).
+    const QMap<int, int> widths = { { 1, 9142 }, { 3, 5302 }, { 4, 5302 }, { 5, 5302 } };
     EXPECT_EQ(sheet.widths, widths);
+    EXPECT_DOUBLE_EQ(excelShownWidth(sheet.widths.value(1)), 35.0);
+    EXPECT_DOUBLE_EQ(excelShownWidth(sheet.widths.value(4)), 20.0);
 }
 
 // Records the formats of the saves and fails those it is told to.
@@ -152,16 +155,21 @@ protected:
         return flags;
     }
     QString book(const QString &model) const { return folder.file(SigmaWorkbook::fileName(model)); }
+    // The workbooks, and any file a cut name left.
     QStringList workbooksInFolder() const
     {
-        return QDir(folder.path()).entryList({ QStringLiteral("*.xls") }, QDir::Files);
+        return QDir(folder.path()).entryList({ QStringLiteral("Сигма товары_*") }, QDir::Files);
     }
-    // A run that failed before the flags: no workbook, the store and the grid as before.
+    // A run that failed before the flags: no workbook, the store and the grid as before, and
+    // the connection closed with the file's journal and shared memory gone.
     void expectNothingChanged(const QStringList &flagsBefore)
     {
         EXPECT_TRUE(workbooksInFolder().isEmpty()) << workbooksInFolder().join(", ").toStdString();
         EXPECT_EQ(storedFlags(), flagsBefore);
         EXPECT_EQ(gridFlags(), QStringList(flagsBefore.size(), No));
+        EXPECT_FALSE(connection.isOpen());
+        EXPECT_FALSE(QFileInfo::exists(store::databasePath() + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFileInfo::exists(store::databasePath() + QStringLiteral("-shm")));
     }
 
     TempExeFolder folder;
@@ -265,7 +273,11 @@ TEST_F(SigmaWorkbookTest, FailuresBeforeTheFlagsThrowAndChangeNothing)
         << "no spreadsheet application";
     expectNothingChanged(before);
 
-    connection.close(); // as the screen does before each run
+    marktable::exec(QStringLiteral("ALTER TABLE Marking RENAME COLUMN barcode TO barcode2"));
+    EXPECT_THROW(write(All), platform::Error) << "a failing query";
+    marktable::exec(QStringLiteral("ALTER TABLE Marking RENAME COLUMN barcode2 TO barcode"));
+    expectNothingChanged(before);
+
     ASSERT_TRUE(QFile::rename(store::databasePath(), folder.file("elsewhere.mdb")));
     EXPECT_THROW(write(All), platform::Error) << "Marking.mdb missing";
     EXPECT_TRUE(workbooksInFolder().isEmpty());
@@ -273,19 +285,26 @@ TEST_F(SigmaWorkbookTest, FailuresBeforeTheFlagsThrowAndChangeNothing)
     expectNothingChanged(before);
 }
 
-TEST_F(SigmaWorkbookTest, AModelThatWouldLeaveTheFolderIsRefused)
+TEST_F(SigmaWorkbookTest, AModelThatWouldLeaveTheFolderOrCutTheNameIsRefused)
 {
     const QString escaping = QStringLiteral("x/../../sigma-escaped");
+    // A NUL would cut the name to "Сигма товары_a", a line break split it.
+    const QStringList controls
+        = { QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("a\nb"),
+              QStringLiteral("a\rb"), QStringLiteral("a\tb"), QStringLiteral("a") + QChar(0x7F) };
     addMarks({ { escaping, "1" }, { "a\\b", "2" } });
+    for (const QString &model : controls)
+        addMarks({ { model, "3" } });
     loadExportGrid(grid);
+    const QStringList before(2 + controls.size(), QStringLiteral("0"));
     // With this folder present the name would resolve beside the executable folder.
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Сигма товары_x")));
     const QString outside
         = QFileInfo(folder.path() + QStringLiteral("../sigma-escaped .xls")).absoluteFilePath();
-    for (const QString &model : { escaping, QStringLiteral("a\\b") }) {
+    for (const QString &model : QStringList { escaping, QStringLiteral("a\\b") } + controls) {
         SCOPED_TRACE(model.toStdString());
         EXPECT_THROW(write(model), platform::Error);
-        expectNothingChanged({ "0", "0" });
+        expectNothingChanged(before);
         EXPECT_FALSE(QFileInfo::exists(outside));
         EXPECT_TRUE(QDir(folder.file(QStringLiteral("Сигма товары_x"))).isEmpty());
     }

@@ -102,12 +102,29 @@ TEST(DataMatrix, ModulesAreWholeDotsWithoutGreyEdges)
     EXPECT_EQ(symbol.height, 40);
 }
 
-TEST(DataMatrix, DataThatNoSymbolHoldsFails)
+TEST(DataMatrix, DataThatNoSymbolHoldsFailsWithTheCauseInWords)
 {
-    EXPECT_THROW(report::encodeDataMatrix(QByteArray(4000, '7'), false), platform::Error);
-    EXPECT_THROW(report::encodeDataMatrix(QByteArray(), false), platform::Error);
-    EXPECT_THROW(report::encodeDataMatrix("21" + QByteArray(3000, 'A'), true), platform::Error);
-    EXPECT_THROW(report::encodeDataMatrix(QStringLiteral("01Код").toUtf8(), true), platform::Error);
+    struct Case {
+        QByteArray data;
+        bool gs1;
+        QString message;
+    };
+    const QString tooLong = QStringLiteral("DataMatrix: данные не помещаются в символ");
+    const Case cases[] = {
+        { QByteArray(4000, '7'), false, tooLong },
+        { QByteArray(), false, QStringLiteral("Нет данных для DataMatrix") },
+        { "21" + QByteArray(3000, 'A'), true, tooLong },
+        { QStringLiteral("01Код").toUtf8(), true,
+            QStringLiteral("DataMatrix: данные не годятся для символа") },
+    };
+    for (const Case &c : cases) {
+        try {
+            report::encodeDataMatrix(c.data, c.gs1);
+            ADD_FAILURE() << "encoded: " << c.data.left(20).toStdString();
+        } catch (const platform::Error &e) {
+            EXPECT_EQ(e.message(), c.message) << e.message().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "TextInk.h"
 
 #include "RecordingPrintTarget.h"
+#include "UnprivilegedFileAccess.h"
 #include "platform/Error.h"
 #include "report/PreviewWindow.h"
 #include "report/Report.h"
@@ -71,6 +72,54 @@ TEST_F(ReportTest, MalformedTemplatesFailAndLeaveTheReportEmpty)
         EXPECT_TRUE(report.pages.empty());
     }
     EXPECT_THROW(report.loadFromXml("<Report/>"), platform::Error);
+}
+
+TEST_F(ReportTest, ATemplateThatCannotBeReadIsSaidInWords)
+{
+    // Another user's template: the folder may be entered, the file not read.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("label.fr3"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(templateXml(LabelPage));
+    file.close();
+    QFile::setPermissions(folder.path(), QFile::permissions(folder.path()) | QFileDevice::ExeOther);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    try {
+        UnprivilegedFileAccess asNobody;
+        report.LoadFromFile(path);
+        ADD_FAILURE() << "read";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.message(), "Шаблон " + path + " не открывается: нет прав доступа")
+            << e.message().toStdString();
+    }
+
+    struct Case {
+        const char *what;
+        QByteArray xml;
+        QString reason;
+    };
+    const QByteArray whole = templateXml(LabelPage);
+    const Case cases[] = {
+        { "cut short", whole.left(whole.indexOf("<Text")), "файл обрывается до конца разметки" },
+        { "a tag left open",
+            templateXml(QStringLiteral("<Page width=\"40\" height=\"30\"><Text name=\"M\">unclosed</Page>")),
+            "нарушена разметка XML" },
+        { "an element inside a text",
+            templateXml(
+                QStringLiteral("<Page width=\"40\" height=\"30\"><Text name=\"M\">a<b/>c</Text></Page>")),
+            "элемент внутри текста объекта" },
+    };
+    for (const Case &c : cases) {
+        try {
+            report.loadFromXml(c.xml, QStringLiteral("t.fr3"));
+            ADD_FAILURE() << c.what << ": read";
+        } catch (const platform::Error &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Шаблон t.fr3 не прочитан: строка ")))
+                << c.what << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().endsWith(": " + c.reason)) << c.what << ": " << e.message().toStdString();
+        }
+    }
 }
 
 TEST_F(ReportTest, NumbersThatAreNotFiniteOrOutOfRangeAreNotRead)

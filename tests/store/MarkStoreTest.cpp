@@ -1,13 +1,17 @@
 #include "store/MarkStore.h"
 
 #include "platform/Error.h"
+#include "platform/ExecutableFolder.h"
 
 #include "MarkTable.h"
+#include "SmallDisk.h"
 #include "TempExeFolder.h"
+#include "UnprivilegedFileAccess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -128,13 +132,6 @@ TEST(MarkStore, ConnectionOpensAndClosesTheExistingFile)
     query = QSqlQuery();
     connection.close();
     EXPECT_FALSE(connection.isOpen());
-}
-
-TEST(MarkStore, CreationInAFolderThatCannotHoldTheFileRaises)
-{
-    TempExeFolder folder;
-    QDir().mkpath(folder.file("Marking.mdb")); // a folder in the file's place
-    EXPECT_THROW(store::creatBased(), platform::Error);
 }
 
 namespace {
@@ -464,23 +461,36 @@ TEST(MarkStore, AFileThatIsBusyOrCannotBeWrittenIsSaidInWords)
             ASSERT_FALSE(query.exec("delete from Marking"));
             EXPECT_EQ(store::errorText(query.lastError()), busy) << query.lastError().text().toStdString();
             ASSERT_FALSE(query.exec("select * from NoSuchTable"));
-            EXPECT_EQ(store::errorText(query.lastError()), query.lastError().text());
+            EXPECT_EQ(store::errorText(query.lastError()),
+                "Ошибка работы с файлом Marking.mdb: в базе нет нужной таблицы или столбца.");
         }
         impatient.close();
     }
     QSqlDatabase::removeDatabase("impatient");
 
-    // The engine cannot make the file's journal beside it: a folder stands in its place.
-    ASSERT_TRUE(QDir().mkdir(folder.file("Marking.mdb-wal")));
+    // The engine cannot make the file's journal beside it: the folder takes no new file.
     store::LocalConnection connection("read-only-test");
-    EXPECT_FALSE(connection.open());
-    EXPECT_EQ(connection.lastError(), readOnly);
-    try {
-        connection.openOrThrow();
-        FAIL() << "no error";
-    } catch (const platform::Error &e) {
-        EXPECT_EQ(e.message(), readOnly);
+    const auto writable = QFile::permissions(folder.path());
+    QFile::setPermissions(folder.path(), writable | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    {
+        const QString noPermission
+            = "Ошибка работы с файлом Marking.mdb: нет прав доступа к файлу или его папке.";
+        UnprivilegedFileAccess asNobody;
+        EXPECT_FALSE(connection.open());
+        EXPECT_EQ(connection.lastError(), noPermission);
+        try {
+            connection.openOrThrow();
+            FAIL() << "no error";
+        } catch (const platform::Error &e) {
+            EXPECT_EQ(e.message(), noPermission);
+        }
     }
+    QFile::setPermissions(folder.path(), writable);
+
+    // A folder stands in the journal's place.
+    ASSERT_TRUE(QDir().mkdir(folder.file("Marking.mdb-wal")));
+    EXPECT_FALSE(connection.open());
+    EXPECT_EQ(connection.lastError(), "Ошибка работы с файлом Marking.mdb: на месте файла находится папка.");
     ASSERT_TRUE(QDir().rmdir(folder.file("Marking.mdb-wal")));
 
     // Nor its shared-memory file: the file reads but takes no write.
@@ -492,4 +502,59 @@ TEST(MarkStore, AFileThatIsBusyOrCannotBeWrittenIsSaidInWords)
         EXPECT_EQ(marks.lastError(), readOnly);
     }
     connection.close();
+}
+
+TEST(MarkStore, AFullDiskIsSaidInWordsAtOpeningAndAtCreation)
+{
+    SmallDisk disk(256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs could be mounted (the test needs root)";
+    platform::setExecutableFolder(disk.file(QString()));
+    const auto restoreFolder = qScopeGuard([] { platform::setExecutableFolder(QString()); });
+    store::creatBased();
+    marktable::insertMark(1, "code1");
+    ASSERT_TRUE(disk.fill());
+
+    // Opening needs room for the shared memory beside the file.
+    store::LocalConnection connection("full-disk-test");
+    EXPECT_FALSE(connection.open());
+    EXPECT_EQ(connection.lastError(), "Ошибка работы с файлом Marking.mdb: нет места на диске.");
+
+    QFile::remove(store::databasePath());
+    QFile::remove(store::databasePath() + "-wal");
+    QFile::remove(store::databasePath() + "-shm");
+    try {
+        store::creatBased();
+        FAIL() << "no error";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.message(), "Ошибка работы с файлом Marking.mdb: нет места на диске.");
+    }
+}
+
+TEST(MarkStore, CreationInAFolderThatCannotHoldTheFileRaisesWithTheCause)
+{
+    TempExeFolder folder;
+    QDir().mkpath(folder.file("Marking.mdb")); // a folder in the file's place
+    try {
+        store::creatBased();
+        FAIL() << "no error";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.message(), "Ошибка работы с файлом Marking.mdb: на месте файла находится папка.");
+    }
+    QDir().rmdir(folder.file("Marking.mdb"));
+
+    const auto writable = QFile::permissions(folder.path());
+    QFile::setPermissions(folder.path(), writable | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    {
+        UnprivilegedFileAccess asNobody;
+        try {
+            store::creatBased();
+            FAIL() << "no error";
+        } catch (const platform::Error &e) {
+            EXPECT_EQ(
+                e.message(), "Ошибка работы с файлом Marking.mdb: нет прав доступа к файлу или его папке.");
+        }
+    }
+    QFile::setPermissions(folder.path(), writable);
+    EXPECT_FALSE(QFileInfo::exists(folder.file("Marking.mdb")));
 }

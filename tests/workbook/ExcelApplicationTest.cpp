@@ -9,8 +9,6 @@ using namespace workbook_test;
 
 namespace {
 
-constexpr int CharacterWidth = 256;
-
 class ExcelApplicationTest : public WorkbookTest { };
 
 TEST_F(ExcelApplicationTest, GoodsWorkbookReadsBackWithTextCellsWidthsAndFormat)
@@ -50,9 +48,14 @@ TEST_F(ExcelApplicationTest, GoodsWorkbookReadsBackWithTextCellsWidthsAndFormat)
             EXPECT_EQ(cell->format, c == 3 ? QStringLiteral("0") : QStringLiteral("General"));
         }
     }
-    const QMap<int, int> widths = { { 1, 35 * CharacterWidth }, { 3, 20 * CharacterWidth },
-        { 4, 20 * CharacterWidth }, { 5, 20 * CharacterWidth } };
+    // What Excel stores for 35 and 20 characters: 250 and 145 pixels of Arial 10 (7-pixel
+    // digits and 5 pixels of padding) in 1/256 of a digit. 256 × 35 would show as 34.29.
+    const QMap<int, int> widths = { { 1, 9142 }, { 3, 5302 }, { 4, 5302 }, { 5, 5302 } };
     EXPECT_EQ(sheet.widths, widths) << "B, F and G keep the default width";
+    EXPECT_DOUBLE_EQ(excelShownWidth(35 * 256), 34.29) << "the reading the stored widths are checked by";
+    for (auto it = widths.begin(); it != widths.end(); ++it)
+        EXPECT_DOUBLE_EQ(excelShownWidth(sheet.widths.value(it.key())), it.key() == 1 ? 35.0 : 20.0)
+            << it.key();
 }
 
 TEST_F(ExcelApplicationTest, EmptySheetAndHeaderOnlySheetAreSaved)
@@ -127,7 +130,7 @@ TEST_F(ExcelApplicationTest, ARangeOfColumnsTakesWidthAndFormatInEachColumn)
     ExcelApplication excel;
     excel.Workbooks().Add();
     Worksheet &sheet = excel.Workbooks(1).WorkSheets(1);
-    sheet.Columns().Range(QStringLiteral("D:B")).setColumnWidth(12.5);
+    sheet.Columns().Range(QStringLiteral("D:B")).setColumnWidth(8.9);
     sheet.Columns().Range(QStringLiteral("C:E")).setNumberFormat(QStringLiteral("0.00"));
     sheet.Columns().Range(QStringLiteral("D:D")).setNumberFormat(QString());
     sheet.Columns().Range(QStringLiteral("E:E")).setNumberFormat(QStringLiteral("General"));
@@ -138,8 +141,10 @@ TEST_F(ExcelApplicationTest, ARangeOfColumnsTakesWidthAndFormatInEachColumn)
 
     const auto sheets = readWithXlrd(file(QStringLiteral("range.xls")));
     ASSERT_EQ(sheets.size(), 1);
-    const QMap<int, int> widths = { { 2, 3200 }, { 3, 3200 }, { 4, 3200 } };
+    // Excel keeps whole pixels: 8.9 characters become 62 pixels and show as 8.86.
+    const QMap<int, int> widths = { { 2, 2450 }, { 3, 2450 }, { 4, 2450 } };
     EXPECT_EQ(sheets[0].widths, widths);
+    EXPECT_DOUBLE_EQ(excelShownWidth(2450), 8.86);
     const QStringList formats = { "General", "General", "0.00", "General", "General" };
     for (int c = 1; c <= 5; ++c)
         EXPECT_EQ(sheets[0].cells.value({ 1, c }).format, formats[c - 1]) << "column " << c;

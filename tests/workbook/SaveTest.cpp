@@ -2,9 +2,10 @@
 #include "XlrdReader.h"
 #include "workbook/AutomationError.h"
 
+#include "UnprivilegedFileAccess.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <unistd.h>
 
 using namespace workbook;
 using namespace workbook_test;
@@ -101,12 +102,17 @@ TEST_F(SaveTest, AnUnwritablePlaceRaisesAndLeavesNothing)
 
 TEST_F(SaveTest, AReadOnlyFolderRaises)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     const QString folder = file(QStringLiteral("locked"));
     ASSERT_TRUE(QDir().mkdir(folder));
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_THROW(save(folder + QStringLiteral("/book.xls"), 43), AutomationError);
+    // Anyone may enter the folder and read it, nobody write.
+    const QString parent = QFileInfo(folder).absolutePath();
+    QFile::setPermissions(parent, QFile::permissions(parent) | QFile::ExeOther);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    {
+        // Root writes into read-only folders: the permissions are checked as another user.
+        UnprivilegedFileAccess asNobody;
+        EXPECT_THROW(save(folder + QStringLiteral("/book.xls"), 43), AutomationError);
+    }
     EXPECT_TRUE(QDir(folder).isEmpty());
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 QList<XlrdSheet> readWithXlrd(const QString &path)
 {
     QProcess python;
@@ -37,4 +39,12 @@ QList<XlrdSheet> readWithXlrd(const QString &path)
         sheets.append(sheet);
     }
     return sheets;
+}
+
+double excelShownWidth(int stored)
+{
+    constexpr int digit = 7;
+    const double width = stored / 256.0;
+    const double pixels = std::trunc(((256 * width + std::trunc(128.0 / digit)) / 256) * digit);
+    return std::trunc((pixels - 5) / digit * 100 + 0.5) / 100;
 }
