@@ -355,11 +355,21 @@ TEST_F(ExportOpener, GroupTreeFailuresStopTheOpenerWithTheirMessages)
     const auto badIdAfterTwoGroups = [](MicroinvestFixture &db) {
         db.addGroup(1, QStringLiteral("Обувь"), QStringLiteral("001"));
         db.addGroup(2, QStringLiteral("Ботинки"), QStringLiteral("001001"));
-        db.addGroup(QStringLiteral("x3"), QStringLiteral("Сумки"), QStringLiteral("002"));
+        db.addGroup(QStringLiteral("x6"), QStringLiteral("Сумки"), QStringLiteral("002"));
+        db.addObject(1, QStringLiteral("Магазин 1"));
+    };
+    // The operator's row: no id, no name, a top-level code that sorts last.
+    const auto noIdAfterTwoGroups = [](MicroinvestFixture &db) {
+        db.addGroup(1, QStringLiteral("Обувь"), QStringLiteral("001"));
+        db.addGroup(2, QStringLiteral("Ботинки"), QStringLiteral("001001"));
+        db.exec(QStringLiteral("INSERT INTO GoodsGroups (ID, Name, Code) VALUES (NULL, NULL, '999')"));
         db.addObject(1, QStringLiteral("Магазин 1"));
     };
     const Case cases[] = {
         { "all groups, an id that is no number", "0", "-", badIdAfterTwoGroups, TreeBuildFailed,
+            { "Обувь", "Ботинки" } },
+        { "all groups, no id", "0", "-", noIdAfterTwoGroups, TreeBuildFailed, { "Обувь", "Ботинки" } },
+        { "saved groups, no id", "1", "001,999", noIdAfterTwoGroups, MicroinvestQueryFailed,
             { "Обувь", "Ботинки" } },
         { "all groups, a subgroup before any top-level group", "1", "",
             [](MicroinvestFixture &db) {

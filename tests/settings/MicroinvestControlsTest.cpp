@@ -179,18 +179,38 @@ TEST_F(MicroinvestControls, ADatabaseWithoutGoodsGroupsFailsTheTest)
 
 TEST_F(MicroinvestControls, AGroupIdThatIsNoWholeNumberStopsTheTreeAtItsRow)
 {
-    manyGroups();
-    // By name this row comes third, after "Группа 000" and "Группа 001".
-    database.addGroup(QStringLiteral("x7"), QStringLiteral("Группа 001а"), QStringLiteral("Z01"));
-    openWith(database.fields(), "LableFromat12=001\r\nLableFromat13=1\r\n");
-    EXPECT_EQ(services.shown, QStringList { GroupListError });
-    EXPECT_EQ(nodeTexts(), (QStringList { "Группа 000", "Группа 001" }));
-    EXPECT_EQ(checkedCodes(), QStringList { "001" });
+    // By name the row comes third, after "Группа 000" and "Группа 001"; a row without a name
+    // comes first. The table declares its ids whole numbers, as the warehouse's does.
+    struct Case {
+        const char *what;
+        const char *row;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        { "no id", "(NULL, 'Группа 001а', 'Z01')", { "Группа 000", "Группа 001" } },
+        { "no id and no name", "(NULL, NULL, '999')", {} },
+        { "a text", "('x6', 'Группа 001а', 'Z01')", { "Группа 000", "Группа 001" } },
+        { "a text that starts with a number", "('7x', 'Группа 001а', 'Z01')",
+            { "Группа 000", "Группа 001" } },
+        { "a fraction", "(1.5, 'Группа 001а', 'Z01')", { "Группа 000", "Группа 001" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MicroinvestFixture source;
+        source.addGroups(5001, 40);
+        source.exec(
+            QStringLiteral("INSERT INTO GoodsGroups (ID, Name, Code) VALUES ") + QString::fromUtf8(c.row));
+        services.clear();
+        openWith(source.fields(), "LableFromat12=001\r\nLableFromat13=1\r\n");
+        EXPECT_EQ(services.shown, QStringList { GroupListError });
+        EXPECT_EQ(nodeTexts(), c.kept);
+        EXPECT_EQ(checkedCodes(), c.kept.isEmpty() ? QStringList() : QStringList { "001" });
 
-    click(ui().Button4);
-    EXPECT_EQ(services.shown, (QStringList { GroupListError, TestPassed }));
-    EXPECT_EQ(nodeTexts(), (QStringList { "Группа 000", "Группа 001" }));
-    EXPECT_TRUE(checkedCodes().isEmpty());
+        click(ui().Button4);
+        EXPECT_EQ(services.shown, (QStringList { GroupListError, TestPassed }));
+        EXPECT_EQ(nodeTexts(), c.kept);
+        EXPECT_TRUE(checkedCodes().isEmpty());
+    }
 }
 
 TEST_F(MicroinvestControls, ATableThatCannotBeCreatedLeavesTheTreeAsItWas)
