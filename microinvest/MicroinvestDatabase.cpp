@@ -221,7 +221,7 @@ bool MicroinvestDatabase::allGroups(GroupList &groups)
 bool MicroinvestDatabase::groupsUnderCode(const QString &code, GroupList &groups)
 {
     QSqlQuery query(database());
-    return run(query, text(Statement::GroupsUnderCode), { code + QLatin1Char('%') })
+    return run(query, text(Statement::GroupsUnderCode), { likePrefixPattern(code, m_dialect) })
         && readGroups(query, groups);
 }
 

@@ -42,8 +42,9 @@ const std::array<StatementPair, 10> Statements = { {
         "select cast(id as text),name,code from goodsgroups where length(code)=3 order by name" },
     { Statement::AllGroups, "SELECT id,name,code from GoodsGroups order by code",
         "SELECT cast(id as text),name,code from GoodsGroups order by code" },
-    { Statement::GroupsUnderCode, "SELECT id,name,code from GoodsGroups where code like ? order by code",
-        "SELECT cast(id as text),name,code from GoodsGroups where code like ? order by code" },
+    { Statement::GroupsUnderCode,
+        "SELECT id,name,code from GoodsGroups where code like ? escape '\\' order by code",
+        "SELECT cast(id as text),name,code from GoodsGroups where code like ? escape '\\' order by code" },
     { Statement::ObjectNames, "SELECT id,name from objects order by name",
         "SELECT id,name from objects order by name" },
     { Statement::GoodsInStock, GoodsInStockQuery, GoodsInStockQuery },
@@ -56,6 +57,20 @@ const std::array<StatementPair, 10> Statements = { {
 Dialect dialectOf(QSqlDriver::DbmsType dbms)
 {
     return dbms == QSqlDriver::MSSqlServer ? Dialect::TransactSql : Dialect::Sqlite;
+}
+
+QString likePrefixPattern(const QString &prefix, Dialect dialect)
+{
+    const QString wildcards
+        = dialect == Dialect::TransactSql ? QStringLiteral("\\%_[") : QStringLiteral("\\%_");
+    QString pattern;
+    pattern.reserve(prefix.size() * 2 + 1);
+    for (const QChar c : prefix) {
+        if (wildcards.contains(c))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern + QLatin1Char('%');
 }
 
 QString statementText(Statement statement, Dialect dialect)

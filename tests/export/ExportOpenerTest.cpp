@@ -459,3 +459,17 @@ TEST_F(ExportOpener, TheTreeDataBelongsToTheOwnerAndOutlivesTheScreen)
     EXPECT_EQ(data[1]->TGOI, 2);
     EXPECT_EQ(data[2]->TGOS, "007");
 }
+
+TEST_F(ExportOpener, SavedCodesWithWildcardsShowOnlyTheirOwnGroups)
+{
+    storeMicroinvest();
+    database.addGroup(4, QStringLiteral("Шарфы"), QStringLiteral("0_7"));
+    database.addGroup(5, QStringLiteral("Ремни"), QStringLiteral("0%1"));
+    ConfigFile config = liveConfig();
+    config.treeShown = QStringLiteral("1");
+    config.groupCodes = QStringLiteral("0_7,0%1,001");
+    writeConfig(config);
+    screen.open(dataOwner);
+    EXPECT_TRUE(services.shown.isEmpty()) << services.shown.join(" | ").toStdString();
+    EXPECT_EQ(nodeTexts(), QStringList({ "Шарфы", "Ремни", "Обувь", "Ботинки" }));
+}

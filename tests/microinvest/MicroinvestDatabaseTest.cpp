@@ -222,6 +222,30 @@ TEST_F(OdbcGateway, ReadsAllGroupsOrASavedCodeWithItsSubgroupsByCode)
     EXPECT_TRUE(groups.rows.isEmpty());
 }
 
+TEST_F(OdbcGateway, ASavedCodeWithWildcardsTakesOnlyItsOwnGroups)
+{
+    const char *const codes[] = { "001", "001001", "0_1", "0_1001", "011", "0%1", "0%1001", "0a1", "0\\1",
+        "0\\1001", "0x1", "[01]", "[01]001", "001]" };
+    int id = 1;
+    for (const char *code : codes)
+        database.addGroup(id++, QString::fromLatin1(code), QString::fromLatin1(code));
+    auto gateway = connected();
+    const std::pair<QString, QStringList> cases[] = {
+        { QStringLiteral("0_1"), { "0_1", "0_1001" } },
+        { QStringLiteral("0%1"), { "0%1", "0%1001" } },
+        { QStringLiteral("0\\1"), { "0\\1", "0\\1001" } },
+        { QStringLiteral("[01]"), { "[01]", "[01]001" } },
+        { QStringLiteral("_"), {} },
+        { QStringLiteral("%"), {} },
+    };
+    for (const auto &[code, expected] : cases) {
+        SCOPED_TRACE(code.toStdString());
+        GroupList groups;
+        ASSERT_TRUE(gateway->groupsUnderCode(code, groups)) << gateway->lastError().toStdString();
+        EXPECT_EQ(codesOf(groups), expected);
+    }
+}
+
 TEST_F(OdbcGateway, ListsTheObjectsByName)
 {
     database.addObject(1, QStringLiteral("Склад"));
