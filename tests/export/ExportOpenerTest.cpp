@@ -13,6 +13,7 @@
 #include "ServiceDoubles.h"
 #include "TempExeFolder.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -305,6 +306,55 @@ TEST_F(ExportOpener, AFailingLocalQueryStopsBeforeMicroinvestAndTheCounters)
     EXPECT_EQ(counters(), StartCounters);
     for (const QString &name : QSqlDatabase::connectionNames()) {
         EXPECT_FALSE(QSqlDatabase::database(name, false).isOpen()) << name.toStdString();
+    }
+}
+
+TEST_F(ExportOpener, AMarkingMdbThatCannotBeOpenedFailsLikeItsQueries)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> prepare;
+    };
+    // Another program's lock on the whole file, held while the screen opens.
+    const QString lockName = QStringLiteral("other-program");
+    const auto lockFile = [&lockName] {
+        QFile::remove(store::databasePath());
+        store::creatBased();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
+        db.setDatabaseName(store::databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery lock(db);
+        ASSERT_TRUE(lock.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        ASSERT_TRUE(lock.exec(QStringLiteral("DELETE FROM Marking")));
+    };
+    const Case cases[] = {
+        { "not a database", [this] { folder.writeFile("Marking.mdb", QByteArray(4096, 'x')); } },
+        { "locked by another program", lockFile },
+    };
+    storeMicroinvest();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeConfig(liveConfig());
+        c.prepare();
+        services.clear();
+        RecordingScreen fresh;
+        fresh.open(dataOwner);
+        EXPECT_EQ(services.messagesShown, QStringList({ LocalQueryFailed }));
+        EXPECT_TRUE(services.errorsShown.isEmpty()) << services.errorsShown.join(" | ").toStdString();
+        // The lists and the header row stay; no Microinvest step and no counters.
+        EXPECT_EQ(itemsOf(*fresh.form().ComboBox2), QStringList({ "Все" }));
+        EXPECT_EQ(fresh.grid().rowCount(), 1);
+        EXPECT_EQ(fresh.form().Label6->text(), "Label6");
+        EXPECT_EQ(fresh.form().CHGGTV->Items().count(), 0);
+        EXPECT_EQ(fresh.form().Label13->text(), "В обороте");
+        for (const QString &name : QSqlDatabase::connectionNames()) {
+            if (name != lockName) {
+                EXPECT_FALSE(QSqlDatabase::database(name, false).isOpen()) << name.toStdString();
+            }
+        }
+        QSqlDatabase::database(lockName, false).close();
+        QSqlDatabase::removeDatabase(lockName);
     }
 }
 
