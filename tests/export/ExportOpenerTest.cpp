@@ -8,11 +8,13 @@
 
 #include "ui_Unit11.h"
 
+#include "DrawnTexts.h"
 #include "MarkTable.h"
 #include "MicroinvestFixture.h"
 #include "ServiceDoubles.h"
 #include "TempExeFolder.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -522,4 +524,45 @@ TEST_F(ExportOpener, SavedCodesWithWildcardsShowOnlyTheirOwnGroups)
     screen.open(dataOwner);
     EXPECT_TRUE(services.shown.isEmpty()) << services.shown.join(" | ").toStdString();
     EXPECT_EQ(nodeTexts(), QStringList({ "Шарфы", "Ремни", "Обувь", "Ботинки" }));
+}
+
+TEST_F(ExportOpener, GroupNamesShowWholeWhereTheTreeHasRoomForThem)
+{
+    storeMarks();
+    // By code: 001 Яблоки, 002 Арбузы, 003 Молоко, then the others.
+    const QStringList names = { "Яблоки", "Арбузы", "Молоко", "Ёлки", "Бумага", "Вино", "Игрушки", "Книги",
+        "Обувь", "Соль", "Хлеб", "Чай" };
+    for (int i = 0; i < names.size(); ++i)
+        database.addGroup(i + 1, names[i], QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')));
+    database.addObject(1, QStringLiteral("Магазин 1"));
+    struct Case {
+        const char *what;
+        QString treeShown;
+        QString codes;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        { "all groups", "0", "-", names },
+        { "saved groups 002, 003, 001", "1", "002,003,001", { "Арбузы", "Молоко", "Яблоки" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ConfigFile config = liveConfig();
+        config.treeShown = c.treeShown;
+        config.groupCodes = c.codes;
+        writeConfig(config);
+        services.clear();
+        RecordingScreen fresh;
+        fresh.resize(992, 545);
+        fresh.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        fresh.open(dataOwner);
+        ASSERT_TRUE(services.shown.isEmpty()) << services.shown.join(" | ").toStdString();
+        // The tests' font and the screens' Tahoma (with what stands in for it).
+        for (const QFont &font : { QApplication::font(), QFont(QStringLiteral("Tahoma"), 8) }) {
+            SCOPED_TRACE(font.toString().toStdString());
+            fresh.setFont(font);
+            EXPECT_EQ(DrawnTexts::of(*fresh.form().CHGGTV), c.shown);
+        }
+    }
 }

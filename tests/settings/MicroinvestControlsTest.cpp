@@ -1,9 +1,11 @@
 #include "SettingsFixture.h"
 
+#include "DrawnTexts.h"
 #include "MicroinvestFixture.h"
 #include "common/Base64.h"
 #include "controls/XPCheckTreeView.h"
 
+#include <QApplication>
 #include <QPushButton>
 
 namespace {
@@ -94,6 +96,29 @@ TEST_F(MicroinvestControls, TheTestCreatesTheTableAndOffersTheTopLevelGroupsAbov
     EXPECT_EQ(services.shown, QStringList { TestPassed });
     EXPECT_EQ(database.rows(QStringLiteral("SELECT Excise FROM EGAISExcise")).size(), 1);
     EXPECT_EQ(nodes().count(), 41);
+}
+
+TEST_F(MicroinvestControls, GroupNamesShowWholeWhereTheTreeHasRoomForThem)
+{
+    const QStringList names = { "Ёлки", "Арбузы", "Бумага", "Вино", "Игрушки", "Книги", "Молоко", "Обувь",
+        "Соль", "Хлеб", "Чай", "Яблоки" };
+    for (int i = 0; i < names.size(); ++i)
+        database.addGroup(i + 1, names[i], QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')));
+    // 4990 subgroups of the first group: 5002 groups in all.
+    database.exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4990) "
+                       "INSERT INTO GoodsGroups (ID, Name, Code) "
+                       "SELECT 100 + i, 'Подгруппа', '001' || printf('%04d', i) FROM n"));
+    openWith(database.fields());
+    click(ui().Button4);
+    ASSERT_EQ(services.shown, QStringList { TestPassed });
+    ASSERT_EQ(nodeTexts(), names);
+    // The tests' font and the screens' Tahoma (with what stands in for it).
+    for (const QFont &font : { QApplication::font(), QFont(QStringLiteral("Tahoma"), 8) }) {
+        SCOPED_TRACE(font.toString().toStdString());
+        window.Frame71->setFont(font);
+        EXPECT_EQ(DrawnTexts::of(*ui().CHGGTV), names);
+    }
 }
 
 TEST_F(MicroinvestControls, AtMost5000GroupsTheTestHidesTheTree)
