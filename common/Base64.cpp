@@ -1,5 +1,7 @@
 #include "common/Base64.h"
 
+#include <algorithm>
+
 namespace common {
 namespace {
 const QString fillText = QStringLiteral("====");
@@ -57,6 +59,11 @@ QString DecodeChunk(QStringView group)
     for (int i = 0; i < count; ++i)
         out.append(QChar(char16_t((v >> (16 - 8 * i)) & 0xFF)));
     return out;
+}
+
+bool holdsEveryCharacter(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
 }
 
 QString EncodeBase64(const QString &text)

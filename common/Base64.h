@@ -12,6 +12,8 @@ inline const QString b64alphabet
 QString EncodeChunk(QStringView group);
 QString DecodeChunk(QStringView group);
 
+// Whether every character of the text lies in U+0000 to U+00FF, which the codec holds.
+bool holdsEveryCharacter(QStringView text);
 // Characters above U+00FF cannot be held; each is encoded as "?".
 QString EncodeBase64(const QString &text);
 // A length that is not a multiple of 4 decodes to the empty text; characters outside

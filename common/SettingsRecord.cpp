@@ -3,6 +3,7 @@
 #include "common/Base64.h"
 #include "common/PasswordStore.h"
 #include "common/ProfileFile.h"
+#include "platform/Error.h"
 
 #include <QFileInfo>
 
@@ -108,7 +109,18 @@ QString SettingsRecord::sqlServerPassword() const
 void SettingsRecord::setText(Setting setting, const QString &value)
 {
     const Entry &entry = entryOf(setting);
-    m_stored[size_t(indexOf(setting))] = entry.form == Form::Base64 ? EncodeBase64(value) : value;
+    const auto index = size_t(indexOf(setting));
+    m_stored[index] = entry.form == Form::Base64 ? EncodeBase64(value) : value;
+    m_unstorable[index] = entry.form == Form::Base64 && !holdsEveryCharacter(value);
+}
+
+std::optional<Setting> SettingsRecord::unstorable() const
+{
+    for (const Entry &entry : Table) {
+        if (m_unstorable[size_t(&entry - Table)])
+            return entry.setting;
+    }
+    return std::nullopt;
 }
 
 void SettingsRecord::setOn(Setting setting, bool on)
@@ -124,6 +136,10 @@ void SettingsRecord::setSqlServerPassword(const QString &password)
 
 bool SettingsRecord::write(const QString &folder) const
 {
+    // The codec would write "?" in place of what it cannot hold: such a value is never written.
+    if (const std::optional<Setting> refused = unstorable())
+        throw platform::Error(
+            QStringLiteral("Значение %1 нельзя сохранить в %2").arg(keyOf(entryOf(*refused)), path(folder)));
     QList<std::pair<QString, QString>> entries;
     for (const Entry &entry : Table) {
         if (const std::optional<QString> &stored = m_stored[size_t(&entry - Table)])

@@ -53,13 +53,17 @@ public:
 
     // Values for the next write; a setting never set keeps what the file has.
     void setText(Setting setting, const QString &value);
+    // The first setting, in the table's order, whose value the file cannot hold: a character
+    // above U+00FF in a Base64 setting. Nothing when every value can be written.
+    std::optional<Setting> unstorable() const;
     void setOn(Setting setting, bool on);
     // The password to keep in the credential store; the file's key is emptied at the write.
     void setSqlServerPassword(const QString &password);
 
     // Writes every set value into config.ini of the folder, in place, in the table's order,
     // at one writing of the file. Throws platform::Error "Unable to write to <path>" when the
-    // file cannot be written; it then stays as it was and the credential store is not asked.
+    // file cannot be written, and before writing anything when a value is unstorable(); the
+    // file then stays as it was and the credential store is not asked.
     // After the file, the credential store takes a new password or loses the one it holds
     // when the password was emptied. False when a password could not go to the credential
     // store and is kept for this run only.
@@ -68,6 +72,7 @@ public:
 private:
     // Each setting as the file holds it (Base64 where the table says so).
     std::array<std::optional<QString>, SettingCount> m_stored;
+    std::array<bool, SettingCount> m_unstorable {};
     std::optional<QString> m_newPassword;
 };
 

@@ -12,6 +12,8 @@
 #include <QScopeGuard>
 #include <QStyledItemDelegate>
 
+#include <cmath>
+
 namespace {
 
 int stateOf(QTreeWidgetItem *item)
@@ -57,7 +59,9 @@ class CheckTreeDelegate : public QStyledItemDelegate {
 public:
     explicit CheckTreeDelegate(TCustomCheckTreeView &tree) : QStyledItemDelegate(&tree), m_tree(tree) { }
 
-    static NodeLayout layout(const TCustomCheckTreeView &tree, const TTreeNode &node, const QRect &cell)
+    // `font` is the one the text is drawn in.
+    static NodeLayout layout(
+        const TCustomCheckTreeView &tree, const TTreeNode &node, const QRect &cell, const QFont &font)
     {
         NodeLayout parts;
         int x = cell.left();
@@ -71,8 +75,10 @@ public:
             parts.image = QRect(x, cell.top() + (cell.height() - height) / 2, tree.fImageWidth, height);
             x += tree.fImageWidth;
         }
+        // The style lays the text out in fractions of a pixel and elides it when it exceeds its
+        // rectangle by any fraction: the width is rounded up, never to the nearest pixel.
         const int margin = tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
-        const int width = tree.fontMetrics().horizontalAdvance(node.text(0)) + 2 * margin;
+        const int width = int(std::ceil(QFontMetricsF(font).horizontalAdvance(node.text(0)))) + 2 * margin;
         parts.text = QRect(x, cell.top(), width, cell.height());
         return parts;
     }
@@ -84,15 +90,15 @@ public:
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
-        const NodeLayout parts = layout(m_tree, *node, option.rect);
+        QStyleOptionViewItem text(option);
+        initStyleOption(&text, index);
+        const NodeLayout parts = layout(m_tree, *node, option.rect, text.font);
         const TImageList &boxes = *m_tree.fCheckImages;
         if (node->stateIndex() >= 1 && node->stateIndex() < boxes.count())
             painter->drawImage(parts.state.topLeft(), boxes.image(node->stateIndex()));
         if (m_tree.m_images && node->imageIndex() >= 0 && node->imageIndex() < m_tree.m_images->count())
             painter->drawImage(parts.image.topLeft(), m_tree.m_images->image(node->imageIndex()));
 
-        QStyleOptionViewItem text(option);
-        initStyleOption(&text, index);
         text.features &= ~QStyleOptionViewItem::HasDecoration;
         text.icon = QIcon();
         text.rect = parts.text.intersected(option.rect);
@@ -342,13 +348,13 @@ void TCustomCheckTreeView::LoadFromFile(const QString &fileName)
 QRect TCustomCheckTreeView::textRect(const TTreeNode *node) const
 {
     const QRect cell = visualItemRect(node);
-    return cell.isValid() ? CheckTreeDelegate::layout(*this, *node, cell).text : QRect();
+    return cell.isValid() ? CheckTreeDelegate::layout(*this, *node, cell, font()).text : QRect();
 }
 
 QRect TCustomCheckTreeView::stateImageRect(const TTreeNode *node) const
 {
     const QRect cell = visualItemRect(node);
-    return cell.isValid() ? CheckTreeDelegate::layout(*this, *node, cell).state : QRect();
+    return cell.isValid() ? CheckTreeDelegate::layout(*this, *node, cell, font()).state : QRect();
 }
 
 TTreeNode *TCustomCheckTreeView::selectedNode() const

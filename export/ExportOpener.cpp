@@ -118,8 +118,9 @@ bool ExportOpener::readLocalDatabase()
         m_connection.close();
         return false;
     };
-    // Opening the file is not guarded: a failure goes to the error box.
-    m_connection.openOrThrow();
+    // A file that cannot be opened (no database, or locked) fails like its queries.
+    if (!m_connection.open())
+        return fail();
     {
         store::MarkStore marks(m_connection);
         const std::optional<QStringList> models = marks.models();
@@ -130,7 +131,8 @@ bool ExportOpener::readLocalDatabase()
     }
     m_connection.close();
 
-    m_connection.openOrThrow();
+    if (!m_connection.open())
+        return fail();
     store::MarkStore marks(m_connection);
     std::vector<QStringList> rows;
     const bool read = marks.readMarks(store::MarkOrder::AsStored, [&rows](const store::MarkRecord &record) {

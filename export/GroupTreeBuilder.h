@@ -36,8 +36,8 @@ public:
     virtual ~GoodsGroupSource() = default;
     // "SELECT id,name,code from GoodsGroups order by code"
     virtual GoodsGroupRows allGroups() = 0;
-    // "SELECT id,name,code from GoodsGroups where code like '<code>%' order by code":
-    // the group of that code with all its subgroups.
+    // "SELECT id,name,code from GoodsGroups where code like '<code>%' order by code", the
+    // code's own wildcards taken literally: the group of that code with all its subgroups.
     virtual GoodsGroupRows groupsUnder(const QString &code) = 0;
 };
 

@@ -199,8 +199,10 @@ bool MicroinvestDatabase::readGroups(QSqlQuery &query, GroupList &groups)
 {
     groups = GroupList();
     while (query.next()) {
-        const QString idText = query.value(0).toString();
-        const std::optional<int> id = wholeNumber(idText);
+        // The driver gives a NULL of a column declared int as 0; only its flag tells.
+        const bool null = query.isNull(0);
+        const QString idText = null ? QStringLiteral("NULL") : query.value(0).toString();
+        const std::optional<int> id = null ? std::nullopt : wholeNumber(idText);
         if (!id) {
             groups.stoppedAtRow = true;
             m_error = QStringLiteral("The group id '%1' is not a whole number").arg(idText);
@@ -230,7 +232,7 @@ bool MicroinvestDatabase::allGroups(GroupList &groups)
 bool MicroinvestDatabase::groupsUnderCode(const QString &code, GroupList &groups)
 {
     QSqlQuery query(database());
-    return run(query, text(Statement::GroupsUnderCode), { code + QLatin1Char('%') })
+    return run(query, text(Statement::GroupsUnderCode), { likePrefixPattern(code, m_dialect) })
         && readGroups(query, groups);
 }
 

@@ -31,17 +31,20 @@ constexpr char GoodsInStockQuery[]
       "s.ObjectID in (select id from objects where name=?) and g.GroupID in (%1) and s.qtty>0 and "
       "g.deleted<>'-1'";
 
+// The SQLite ODBC driver reads a column declared int through strtol ("7x" gives 7, 1.5 gives 1, and
+// "x6" gives NULL); read as text, a group id shows as it is stored, whole number or not.
 const std::array<StatementPair, 11> Statements = { {
     { Statement::ProbeExcise, "select top 1 (id) from EGAISExcise", "select (id) from EGAISExcise limit 1" },
     { Statement::CreateExcise, CreateExciseTransactSql, CreateExciseSqlite },
     { Statement::ClearExcise, "delete from EGAISExcise", "delete from EGAISExcise" },
     { Statement::CountGroups, "select count(*) from goodsgroups", "select count(*) from goodsgroups" },
     { Statement::TopLevelGroups, "select * from goodsgroups where LEN(code)=3 order by name",
-        "select * from goodsgroups where length(code)=3 order by name" },
+        "select cast(id as text),name,code from goodsgroups where length(code)=3 order by name" },
     { Statement::AllGroups, "SELECT id,name,code from GoodsGroups order by code",
-        "SELECT id,name,code from GoodsGroups order by code" },
-    { Statement::GroupsUnderCode, "SELECT id,name,code from GoodsGroups where code like ? order by code",
-        "SELECT id,name,code from GoodsGroups where code like ? order by code" },
+        "SELECT cast(id as text),name,code from GoodsGroups order by code" },
+    { Statement::GroupsUnderCode,
+        "SELECT id,name,code from GoodsGroups where code like ? escape '\\' order by code",
+        "SELECT cast(id as text),name,code from GoodsGroups where code like ? escape '\\' order by code" },
     { Statement::ObjectNames, "SELECT id,name from objects order by name",
         "SELECT id,name from objects order by name" },
     { Statement::GoodsInStock, GoodsInStockQuery, GoodsInStockQuery },
@@ -56,6 +59,20 @@ const std::array<StatementPair, 11> Statements = { {
 Dialect dialectOf(QSqlDriver::DbmsType dbms)
 {
     return dbms == QSqlDriver::MSSqlServer ? Dialect::TransactSql : Dialect::Sqlite;
+}
+
+QString likePrefixPattern(const QString &prefix, Dialect dialect)
+{
+    const QString wildcards
+        = dialect == Dialect::TransactSql ? QStringLiteral("\\%_[") : QStringLiteral("\\%_");
+    QString pattern;
+    pattern.reserve(prefix.size() * 2 + 1);
+    for (const QChar c : prefix) {
+        if (wildcards.contains(c))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern + QLatin1Char('%');
 }
 
 QString statementText(Statement statement, Dialect dialect)

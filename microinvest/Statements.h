@@ -20,7 +20,7 @@ enum class Statement {
     CountGroups,
     TopLevelGroups, // groups whose code has three characters, by name
     AllGroups, // every group, by code
-    GroupsUnderCode, // one value: a code followed by "%"
+    GroupsUnderCode, // one value: likePrefixPattern of a code
     ObjectNames,
     GoodsInStock, // one value: the object name; %1 takes the joined group ids
     InsertExcise, // three values: goods id, object id, mark code
@@ -29,5 +29,10 @@ enum class Statement {
 
 // The statement's text in the dialect; values are "?" placeholders.
 QString statementText(Statement statement, Dialect dialect);
+
+// The pattern for the statements' `like ? escape '\'` that matches the texts beginning with
+// `prefix`: the prefix's wildcards ("%", "_", and "[" in Transact-SQL) and the escape
+// character itself stand for themselves, and "%" follows.
+QString likePrefixPattern(const QString &prefix, Dialect dialect);
 
 } // namespace microinvest

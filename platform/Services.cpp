@@ -46,12 +46,12 @@ class RealMessages final : public MessageService {
 public:
     void showMessage(const QString &text) override
     {
-        // Plain messages carry no icon.
+        // Plain messages and questions carry no icon.
         showBox(QMessageBox::NoIcon, text, QMessageBox::Ok);
     }
     bool askYesCancel(const QString &text) override
     {
-        return showBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes)
+        return showBox(QMessageBox::NoIcon, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes)
             == QMessageBox::Yes;
     }
     void showError(const QString &text) override { showBox(QMessageBox::Critical, text, QMessageBox::Ok); }

@@ -15,7 +15,7 @@ public:
     virtual ~MessageService() = default;
     // ShowMessage: a plain modal box with OK.
     virtual void showMessage(const QString &text) = 0;
-    // MessageDlg with Yes and Cancel; true when the operator answers Yes.
+    // MessageDlg without an icon, with Yes and Cancel; true when the operator answers Yes.
     virtual bool askYesCancel(const QString &text) = 0;
     // The modal error box of the default exception dialog.
     virtual void showError(const QString &text) = 0;

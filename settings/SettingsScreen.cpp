@@ -37,6 +37,43 @@ const QString NoPasswordStore = QStringLiteral(
     "Хранилище паролей недоступно: пароль SQL Server не сохранён и будет действовать только до "
     "закрытия программы.");
 
+// The field that holds a setting the file keeps in Base64, by the name the operator reads.
+QString fieldName(Setting setting)
+{
+    switch (setting) {
+    case Setting::LabelFormat:
+        return QStringLiteral("Формат этикетки");
+    case Setting::Printer:
+        return QStringLiteral("Принтер");
+    case Setting::SqlServer:
+        return QStringLiteral("Сервер");
+    case Setting::SqlUser:
+        return QStringLiteral("Пользователь");
+    case Setting::SqlPassword:
+        return QStringLiteral("Пароль");
+    case Setting::SqlDatabase:
+        return QStringLiteral("База данных");
+    case Setting::LabelsPerRoll:
+        return QStringLiteral("Кол-во этикеток в рулоне, шт");
+    case Setting::PauseMinutes:
+        return QStringLiteral("Время паузы печати, мин");
+    case Setting::MicroinvestOn:
+    case Setting::RollControl:
+    case Setting::ModelBeforeNumber:
+    case Setting::GroupCodes:
+    case Setting::GroupTreeShown:
+        break;
+    }
+    return QString();
+}
+
+QString unstorableMessage(Setting setting)
+{
+    return QStringLiteral("Поле «%1» содержит символы, которые нельзя сохранить в настройках (например, "
+                          "русские буквы). Настройки не сохранены.")
+        .arg(fieldName(setting));
+}
+
 } // namespace
 
 TFrame7::TFrame7(const labelfill::ReportPair &pair, common::ScreenHost &host, QWidget *parent)
@@ -207,6 +244,12 @@ void TFrame7::Button3Click()
     const bool treeShown = !ui->CHGGTV->isHidden();
     settings.setText(Setting::GroupCodes, treeShown ? checkedGroupCodes() : QStringLiteral("-"));
     settings.setText(Setting::GroupTreeShown, treeShown ? QStringLiteral("1") : QStringLiteral("0"));
+    // The file's codec cannot hold every character: such a save is refused whole, so the file
+    // keeps its values and the operator the typed ones.
+    if (const std::optional<Setting> refused = settings.unstorable()) {
+        platform::messages().showMessage(unstorableMessage(*refused));
+        return;
+    }
     const bool passwordLost = !settings.write(platform::executableFolder());
 
     if (passwordLost)

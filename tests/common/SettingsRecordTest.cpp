@@ -58,17 +58,41 @@ TEST(SettingsRecord, WritesOnlyWhatWasSetInTheTablesOrderAndReadsItBack)
     record.setText(Setting::PauseMinutes, "x");
     record.setOn(Setting::RollControl, true);
     record.setText(Setting::LabelFormat, "7");
-    record.setText(Setting::Printer, "Принтер"); // beyond Latin-1: the codec writes "?"
+    record.setText(Setting::Printer, QStringLiteral("Büro")); // Latin-1: one byte each
+    EXPECT_FALSE(record.unstorable());
     EXPECT_TRUE(record.write(folder.path()));
     EXPECT_EQ(configOf(folder),
-        "[settings]\r\nLableFromat=Nw==\r\nLableFromat1=Pz8/Pz8/"
-        "Pw==\r\nLableFromat8=1\r\nLableFromat10=eA==\r\n"
+        "[settings]\r\nLableFromat=Nw==\r\nLableFromat1=Qvxybw==\r\nLableFromat8=1\r\nLableFromat10=eA==\r\n"
         "LableFromat13=1\r\n");
     const std::optional<SettingsRecord> back = SettingsRecord::read(folder.path());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->text(Setting::LabelFormat), "7");
     EXPECT_EQ(back->text(Setting::PauseMinutes), "x");
     EXPECT_TRUE(back->isOn(Setting::RollControl));
+    EXPECT_EQ(back->text(Setting::Printer), QStringLiteral("Büro"));
+}
+
+TEST(SettingsRecord, AValueTheCodecCannotHoldIsNeverWritten)
+{
+    TempExeFolder folder;
+    folder.writeFile("config.ini", "[settings]\r\nLableFromat5=c2E=\r\n");
+    SettingsRecord record;
+    // Group codes are plain text in the file's code page, which holds Cyrillic.
+    record.setText(Setting::GroupCodes, QStringLiteral("00Я"));
+    record.setText(Setting::SqlUser, QStringLiteral("sa"));
+    EXPECT_FALSE(record.unstorable());
+    record.setText(Setting::SqlDatabase, QStringLiteral("База"));
+    record.setText(Setting::SqlUser, QStringLiteral("Пользователь1"));
+    // The first in the file's order.
+    EXPECT_EQ(record.unstorable(), Setting::SqlUser);
+    EXPECT_THROW(record.write(folder.path()), platform::Error);
+    EXPECT_EQ(configOf(folder), "[settings]\r\nLableFromat5=c2E=\r\n");
+    // Set again to a text it holds, the value is written.
+    record.setText(Setting::SqlUser, QStringLiteral("sa"));
+    record.setText(Setting::SqlDatabase, QStringLiteral("shop"));
+    EXPECT_FALSE(record.unstorable());
+    EXPECT_TRUE(record.write(folder.path()));
+    EXPECT_EQ(SettingsRecord::read(folder.path())->text(Setting::GroupCodes), QStringLiteral("00Я"));
 }
 
 TEST(SettingsRecord, AFileThatCannotBeWrittenRaisesTheWriteError)

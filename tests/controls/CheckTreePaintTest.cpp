@@ -2,6 +2,8 @@
 
 #include "controls/CheckImages.h"
 
+#include "DrawnTexts.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -214,6 +216,36 @@ TEST_F(CheckTreePainted, HidingTheBoxesForgetsEveryStateAndTheNextPaintUnchecksA
     EXPECT_EQ(describe(tree), "A- .B- ..C- D-");
     paint();
     EXPECT_EQ(describe(tree), "A1 .B1 ..C1 D1");
+}
+
+TEST_F(CheckTreePainted, TextsAreCutOnlyWhereTheyDoNotFitTheTreesWidth)
+{
+    const QStringList names = { "Ёлки", "Арбузы", "Бумага", "Вино", "Игрушки", "Книги", "Молоко", "Обувь",
+        "Соль", "Хлеб", "Чай", "Яблоки" };
+    const QString tooLong
+        = QStringLiteral("Товары для дома, сада и огорода: инструменты, удобрения и семена");
+    tree.resize(305, 400);
+    tree.setIndentation(19);
+    // The tests' font and the screens' Tahoma (with what stands in for it) at several sizes.
+    for (const QFont &font : { QApplication::font(), QFont(QStringLiteral("Tahoma"), 8),
+             QFont(QStringLiteral("Tahoma"), 9), QFont(QStringLiteral("Tahoma"), 11) }) {
+        SCOPED_TRACE(font.toString().toStdString());
+        tree.setFont(font);
+        tree.Items().clear();
+        for (const QString &name : names)
+            tree.Items().addRoot(name, nullptr);
+        tree.Items().addChild(tree.Items().node(names.size() - 1), tooLong);
+        tree.expandAll();
+        const QStringList drawn = DrawnTexts::of(tree);
+        ASSERT_EQ(drawn.size(), names.size() + 1);
+        EXPECT_EQ(drawn.mid(0, names.size()), names);
+        // The long one is cut at the tree's edge.
+        const QString cut = drawn.last();
+        EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+        EXPECT_TRUE(tooLong.startsWith(cut.chopped(1))) << cut.toStdString();
+        const QRect text = tree.textRect(tree.Items().node(names.size()));
+        EXPECT_LE(text.left() + QFontMetrics(font).horizontalAdvance(cut), tree.viewport()->width());
+    }
 }
 
 TEST_F(CheckTreePainted, AHiddenTreeIsNeverPaintedSoItsNodesKeepNoState)

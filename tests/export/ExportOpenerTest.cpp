@@ -8,11 +8,14 @@
 
 #include "ui_Unit11.h"
 
+#include "DrawnTexts.h"
 #include "MarkTable.h"
 #include "MicroinvestFixture.h"
 #include "ServiceDoubles.h"
 #include "TempExeFolder.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -308,6 +311,55 @@ TEST_F(ExportOpener, AFailingLocalQueryStopsBeforeMicroinvestAndTheCounters)
     }
 }
 
+TEST_F(ExportOpener, AMarkingMdbThatCannotBeOpenedFailsLikeItsQueries)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> prepare;
+    };
+    // Another program's lock on the whole file, held while the screen opens.
+    const QString lockName = QStringLiteral("other-program");
+    const auto lockFile = [&lockName] {
+        QFile::remove(store::databasePath());
+        store::creatBased();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
+        db.setDatabaseName(store::databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery lock(db);
+        ASSERT_TRUE(lock.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        ASSERT_TRUE(lock.exec(QStringLiteral("DELETE FROM Marking")));
+    };
+    const Case cases[] = {
+        { "not a database", [this] { folder.writeFile("Marking.mdb", QByteArray(4096, 'x')); } },
+        { "locked by another program", lockFile },
+    };
+    storeMicroinvest();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeConfig(liveConfig());
+        c.prepare();
+        services.clear();
+        RecordingScreen fresh;
+        fresh.open(dataOwner);
+        EXPECT_EQ(services.messagesShown, QStringList({ LocalQueryFailed }));
+        EXPECT_TRUE(services.errorsShown.isEmpty()) << services.errorsShown.join(" | ").toStdString();
+        // The lists and the header row stay; no Microinvest step and no counters.
+        EXPECT_EQ(itemsOf(*fresh.form().ComboBox2), QStringList({ "Все" }));
+        EXPECT_EQ(fresh.grid().rowCount(), 1);
+        EXPECT_EQ(fresh.form().Label6->text(), "Label6");
+        EXPECT_EQ(fresh.form().CHGGTV->Items().count(), 0);
+        EXPECT_EQ(fresh.form().Label13->text(), "В обороте");
+        for (const QString &name : QSqlDatabase::connectionNames()) {
+            if (name != lockName) {
+                EXPECT_FALSE(QSqlDatabase::database(name, false).isOpen()) << name.toStdString();
+            }
+        }
+        QSqlDatabase::database(lockName, false).close();
+        QSqlDatabase::removeDatabase(lockName);
+    }
+}
+
 TEST_F(ExportOpener, AnUnreachableServerLeavesTheObjectListEmptyAndAsksForEveryObject)
 {
     storeMarks();
@@ -355,11 +407,21 @@ TEST_F(ExportOpener, GroupTreeFailuresStopTheOpenerWithTheirMessages)
     const auto badIdAfterTwoGroups = [](MicroinvestFixture &db) {
         db.addGroup(1, QStringLiteral("Обувь"), QStringLiteral("001"));
         db.addGroup(2, QStringLiteral("Ботинки"), QStringLiteral("001001"));
-        db.addGroup(QStringLiteral("x3"), QStringLiteral("Сумки"), QStringLiteral("002"));
+        db.addGroup(QStringLiteral("x6"), QStringLiteral("Сумки"), QStringLiteral("002"));
+        db.addObject(1, QStringLiteral("Магазин 1"));
+    };
+    // The operator's row: no id, no name, a top-level code that sorts last.
+    const auto noIdAfterTwoGroups = [](MicroinvestFixture &db) {
+        db.addGroup(1, QStringLiteral("Обувь"), QStringLiteral("001"));
+        db.addGroup(2, QStringLiteral("Ботинки"), QStringLiteral("001001"));
+        db.exec(QStringLiteral("INSERT INTO GoodsGroups (ID, Name, Code) VALUES (NULL, NULL, '999')"));
         db.addObject(1, QStringLiteral("Магазин 1"));
     };
     const Case cases[] = {
         { "all groups, an id that is no number", "0", "-", badIdAfterTwoGroups, TreeBuildFailed,
+            { "Обувь", "Ботинки" } },
+        { "all groups, no id", "0", "-", noIdAfterTwoGroups, TreeBuildFailed, { "Обувь", "Ботинки" } },
+        { "saved groups, no id", "1", "001,999", noIdAfterTwoGroups, MicroinvestQueryFailed,
             { "Обувь", "Ботинки" } },
         { "all groups, a subgroup before any top-level group", "1", "",
             [](MicroinvestFixture &db) {
@@ -448,4 +510,59 @@ TEST_F(ExportOpener, TheTreeDataBelongsToTheOwnerAndOutlivesTheScreen)
     EXPECT_EQ(data[0]->TGOS, "001");
     EXPECT_EQ(data[1]->TGOI, 2);
     EXPECT_EQ(data[2]->TGOS, "007");
+}
+
+TEST_F(ExportOpener, SavedCodesWithWildcardsShowOnlyTheirOwnGroups)
+{
+    storeMicroinvest();
+    database.addGroup(4, QStringLiteral("Шарфы"), QStringLiteral("0_7"));
+    database.addGroup(5, QStringLiteral("Ремни"), QStringLiteral("0%1"));
+    ConfigFile config = liveConfig();
+    config.treeShown = QStringLiteral("1");
+    config.groupCodes = QStringLiteral("0_7,0%1,001");
+    writeConfig(config);
+    screen.open(dataOwner);
+    EXPECT_TRUE(services.shown.isEmpty()) << services.shown.join(" | ").toStdString();
+    EXPECT_EQ(nodeTexts(), QStringList({ "Шарфы", "Ремни", "Обувь", "Ботинки" }));
+}
+
+TEST_F(ExportOpener, GroupNamesShowWholeWhereTheTreeHasRoomForThem)
+{
+    storeMarks();
+    // By code: 001 Яблоки, 002 Арбузы, 003 Молоко, then the others.
+    const QStringList names = { "Яблоки", "Арбузы", "Молоко", "Ёлки", "Бумага", "Вино", "Игрушки", "Книги",
+        "Обувь", "Соль", "Хлеб", "Чай" };
+    for (int i = 0; i < names.size(); ++i)
+        database.addGroup(i + 1, names[i], QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')));
+    database.addObject(1, QStringLiteral("Магазин 1"));
+    struct Case {
+        const char *what;
+        QString treeShown;
+        QString codes;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        { "all groups", "0", "-", names },
+        { "saved groups 002, 003, 001", "1", "002,003,001", { "Арбузы", "Молоко", "Яблоки" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ConfigFile config = liveConfig();
+        config.treeShown = c.treeShown;
+        config.groupCodes = c.codes;
+        writeConfig(config);
+        services.clear();
+        RecordingScreen fresh;
+        fresh.resize(992, 545);
+        fresh.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        fresh.open(dataOwner);
+        ASSERT_TRUE(services.shown.isEmpty()) << services.shown.join(" | ").toStdString();
+        // The tests' font and the screens' Tahoma (with what stands in for it).
+        for (const QFont &font : { QApplication::font(), QFont(QStringLiteral("Tahoma"), 8) }) {
+            SCOPED_TRACE(font.toString().toStdString());
+            fresh.setFont(font);
+            EXPECT_EQ(DrawnTexts::of(*fresh.form().CHGGTV), c.shown);
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -186,15 +187,35 @@ TEST_F(OdbcGateway, ReadsTheTopLevelGroupsByName)
 
 TEST_F(OdbcGateway, AGroupIdThatIsNoWholeNumberStopsTheListAtItsRow)
 {
-    database.addGroup(1, QStringLiteral("А"), QStringLiteral("001"));
-    database.addGroup(QStringLiteral("1.5"), QStringLiteral("Б"), QStringLiteral("002"));
-    database.addGroup(3, QStringLiteral("В"), QStringLiteral("003"));
-    auto gateway = connected();
-    GroupList groups;
-    ASSERT_TRUE(gateway->topLevelGroups(groups));
-    EXPECT_TRUE(groups.stoppedAtRow);
-    EXPECT_EQ(codesOf(groups), QStringList { "001" });
-    EXPECT_TRUE(gateway->lastError().contains(QStringLiteral("1.5")));
+    // The table declares its ids whole numbers; SQLite keeps what it was given all the same.
+    const std::pair<QVariant, QString> ids[] = {
+        { QVariant(), QStringLiteral("NULL") },
+        { QStringLiteral("x6"), QStringLiteral("x6") },
+        { QStringLiteral("7x"), QStringLiteral("7x") },
+        { QStringLiteral("1.5"), QStringLiteral("1.5") },
+        { QStringLiteral(""), QStringLiteral("''") },
+        { 9999999999LL, QStringLiteral("9999999999") },
+    };
+    for (const auto &[id, shown] : ids) {
+        SCOPED_TRACE(shown.toStdString());
+        database.exec(QStringLiteral("DELETE FROM GoodsGroups"));
+        database.addGroup(1, QStringLiteral("А"), QStringLiteral("001"));
+        database.addGroup(id, QStringLiteral("Б"), QStringLiteral("002"));
+        database.addGroup(3, QStringLiteral("В"), QStringLiteral("003"));
+        auto gateway = connected();
+        const std::function<bool(GroupList &)> reads[] = {
+            [&](GroupList &groups) { return gateway->topLevelGroups(groups); },
+            [&](GroupList &groups) { return gateway->allGroups(groups); },
+            [&](GroupList &groups) { return gateway->groupsUnderCode(QStringLiteral("00"), groups); },
+        };
+        for (const auto &read : reads) {
+            GroupList groups;
+            ASSERT_TRUE(read(groups));
+            EXPECT_TRUE(groups.stoppedAtRow);
+            EXPECT_EQ(codesOf(groups), QStringList { "001" });
+            EXPECT_TRUE(gateway->lastError().contains(shown)) << gateway->lastError().toStdString();
+        }
+    }
 }
 
 TEST_F(OdbcGateway, ReadsAllGroupsOrASavedCodeWithItsSubgroupsByCode)
@@ -215,6 +236,30 @@ TEST_F(OdbcGateway, ReadsAllGroupsOrASavedCodeWithItsSubgroupsByCode)
     EXPECT_EQ(codesOf(groups), QStringList { "0'1" });
     ASSERT_TRUE(gateway->groupsUnderCode(QStringLiteral("009"), groups));
     EXPECT_TRUE(groups.rows.isEmpty());
+}
+
+TEST_F(OdbcGateway, ASavedCodeWithWildcardsTakesOnlyItsOwnGroups)
+{
+    const char *const codes[] = { "001", "001001", "0_1", "0_1001", "011", "0%1", "0%1001", "0a1", "0\\1",
+        "0\\1001", "0x1", "[01]", "[01]001", "001]" };
+    int id = 1;
+    for (const char *code : codes)
+        database.addGroup(id++, QString::fromLatin1(code), QString::fromLatin1(code));
+    auto gateway = connected();
+    const std::pair<QString, QStringList> cases[] = {
+        { QStringLiteral("0_1"), { "0_1", "0_1001" } },
+        { QStringLiteral("0%1"), { "0%1", "0%1001" } },
+        { QStringLiteral("0\\1"), { "0\\1", "0\\1001" } },
+        { QStringLiteral("[01]"), { "[01]", "[01]001" } },
+        { QStringLiteral("_"), {} },
+        { QStringLiteral("%"), {} },
+    };
+    for (const auto &[code, expected] : cases) {
+        SCOPED_TRACE(code.toStdString());
+        GroupList groups;
+        ASSERT_TRUE(gateway->groupsUnderCode(code, groups)) << gateway->lastError().toStdString();
+        EXPECT_EQ(codesOf(groups), expected);
+    }
 }
 
 TEST_F(OdbcGateway, ListsTheObjectsByName)

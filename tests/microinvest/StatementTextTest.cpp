@@ -82,7 +82,8 @@ TEST_F(SqlServerStatements, EveryOperationSendsItsTransactSqlTextWithItsValuesBo
             QStringLiteral("SELECT id,name,code from GoodsGroups order by code"), {} },
         { "a saved code with its subgroups, pattern bound as one value",
             [&](MicroinvestDatabase &db) { return db.groupsUnderCode(QStringLiteral("0'1"), groups); },
-            QStringLiteral("SELECT id,name,code from GoodsGroups where code like ? order by code"),
+            QStringLiteral(
+                "SELECT id,name,code from GoodsGroups where code like ? escape '\\' order by code"),
             { QStringLiteral("0'1%") } },
         { "objects", [&](MicroinvestDatabase &db) { return db.objectNames(names); },
             QStringLiteral("SELECT id,name from objects order by name"), {} },
@@ -120,6 +121,27 @@ TEST_F(SqlServerStatements, EveryOperationSendsItsTransactSqlTextWithItsValuesBo
     EXPECT_EQ(goods[0].qtty, QStringLiteral("2"));
     EXPECT_EQ(goods[0].objectId, QStringLiteral("3"));
     EXPECT_EQ(held, QSet<QString> { QStringLiteral("7") });
+}
+
+TEST_F(SqlServerStatements, ASavedCodeIsBoundWithItsWildcardsTakenLiterally)
+{
+    const std::pair<QString, QString> codes[] = {
+        { QStringLiteral("001"), QStringLiteral("001%") },
+        { QStringLiteral("0_1"), QStringLiteral("0\\_1%") },
+        { QStringLiteral("0%1"), QStringLiteral("0\\%1%") },
+        { QStringLiteral("[01]"), QStringLiteral("\\[01]%") },
+        { QStringLiteral("0\\1"), QStringLiteral("0\\\\1%") },
+        { QStringLiteral("_%[\\"), QStringLiteral("\\_\\%\\[\\\\%") },
+    };
+    auto gateway = connectedGateway();
+    for (const auto &[code, pattern] : codes) {
+        SCOPED_TRACE(code.toStdString());
+        log->sent.clear();
+        microinvest::GroupList groups;
+        ASSERT_TRUE(gateway->groupsUnderCode(code, groups));
+        ASSERT_EQ(log->sent.size(), 1);
+        EXPECT_EQ(log->sent[0].values, QVariantList { pattern });
+    }
 }
 
 TEST_F(SqlServerStatements, AnEmptyGroupListSendsNothing)

@@ -36,12 +36,18 @@ SeenBox boxShownBy(const std::function<void()> &show)
     return seen;
 }
 
-TEST(MessageBoxes, PlainMessagesCarryNoIconErrorsDo)
+TEST(MessageBoxes, MessagesAndQuestionsCarryNoIconErrorsDo)
 {
     const SeenBox message = boxShownBy([] { platform::messages().showMessage(QStringLiteral("Готово!")); });
     ASSERT_TRUE(message.seen);
     EXPECT_EQ(message.text, QStringLiteral("Готово!"));
     EXPECT_EQ(message.icon, QMessageBox::NoIcon);
+
+    const SeenBox question
+        = boxShownBy([] { platform::messages().askYesCancel(QStringLiteral("Очистить?")); });
+    ASSERT_TRUE(question.seen);
+    EXPECT_EQ(question.text, QStringLiteral("Очистить?"));
+    EXPECT_EQ(question.icon, QMessageBox::NoIcon);
 
     const SeenBox error = boxShownBy([] { platform::messages().showError(QStringLiteral("Ошибка")); });
     ASSERT_TRUE(error.seen);

@@ -1,9 +1,11 @@
 #include "SettingsFixture.h"
 
+#include "DrawnTexts.h"
 #include "MicroinvestFixture.h"
 #include "common/Base64.h"
 #include "controls/XPCheckTreeView.h"
 
+#include <QApplication>
 #include <QPushButton>
 
 namespace {
@@ -96,6 +98,29 @@ TEST_F(MicroinvestControls, TheTestCreatesTheTableAndOffersTheTopLevelGroupsAbov
     EXPECT_EQ(nodes().count(), 41);
 }
 
+TEST_F(MicroinvestControls, GroupNamesShowWholeWhereTheTreeHasRoomForThem)
+{
+    const QStringList names = { "Ёлки", "Арбузы", "Бумага", "Вино", "Игрушки", "Книги", "Молоко", "Обувь",
+        "Соль", "Хлеб", "Чай", "Яблоки" };
+    for (int i = 0; i < names.size(); ++i)
+        database.addGroup(i + 1, names[i], QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')));
+    // 4990 subgroups of the first group: 5002 groups in all.
+    database.exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4990) "
+                       "INSERT INTO GoodsGroups (ID, Name, Code) "
+                       "SELECT 100 + i, 'Подгруппа', '001' || printf('%04d', i) FROM n"));
+    openWith(database.fields());
+    click(ui().Button4);
+    ASSERT_EQ(services.shown, QStringList { TestPassed });
+    ASSERT_EQ(nodeTexts(), names);
+    // The tests' font and the screens' Tahoma (with what stands in for it).
+    for (const QFont &font : { QApplication::font(), QFont(QStringLiteral("Tahoma"), 8) }) {
+        SCOPED_TRACE(font.toString().toStdString());
+        window.Frame71->setFont(font);
+        EXPECT_EQ(DrawnTexts::of(*ui().CHGGTV), names);
+    }
+}
+
 TEST_F(MicroinvestControls, AtMost5000GroupsTheTestHidesTheTree)
 {
     manyGroups(5000);
@@ -179,18 +204,38 @@ TEST_F(MicroinvestControls, ADatabaseWithoutGoodsGroupsFailsTheTest)
 
 TEST_F(MicroinvestControls, AGroupIdThatIsNoWholeNumberStopsTheTreeAtItsRow)
 {
-    manyGroups();
-    // By name this row comes third, after "Группа 000" and "Группа 001".
-    database.addGroup(QStringLiteral("x7"), QStringLiteral("Группа 001а"), QStringLiteral("Z01"));
-    openWith(database.fields(), "LableFromat12=001\r\nLableFromat13=1\r\n");
-    EXPECT_EQ(services.shown, QStringList { GroupListError });
-    EXPECT_EQ(nodeTexts(), (QStringList { "Группа 000", "Группа 001" }));
-    EXPECT_EQ(checkedCodes(), QStringList { "001" });
+    // By name the row comes third, after "Группа 000" and "Группа 001"; a row without a name
+    // comes first. The table declares its ids whole numbers, as the warehouse's does.
+    struct Case {
+        const char *what;
+        const char *row;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        { "no id", "(NULL, 'Группа 001а', 'Z01')", { "Группа 000", "Группа 001" } },
+        { "no id and no name", "(NULL, NULL, '999')", {} },
+        { "a text", "('x6', 'Группа 001а', 'Z01')", { "Группа 000", "Группа 001" } },
+        { "a text that starts with a number", "('7x', 'Группа 001а', 'Z01')",
+            { "Группа 000", "Группа 001" } },
+        { "a fraction", "(1.5, 'Группа 001а', 'Z01')", { "Группа 000", "Группа 001" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MicroinvestFixture source;
+        source.addGroups(5001, 40);
+        source.exec(
+            QStringLiteral("INSERT INTO GoodsGroups (ID, Name, Code) VALUES ") + QString::fromUtf8(c.row));
+        services.clear();
+        openWith(source.fields(), "LableFromat12=001\r\nLableFromat13=1\r\n");
+        EXPECT_EQ(services.shown, QStringList { GroupListError });
+        EXPECT_EQ(nodeTexts(), c.kept);
+        EXPECT_EQ(checkedCodes(), c.kept.isEmpty() ? QStringList() : QStringList { "001" });
 
-    click(ui().Button4);
-    EXPECT_EQ(services.shown, (QStringList { GroupListError, TestPassed }));
-    EXPECT_EQ(nodeTexts(), (QStringList { "Группа 000", "Группа 001" }));
-    EXPECT_TRUE(checkedCodes().isEmpty());
+        click(ui().Button4);
+        EXPECT_EQ(services.shown, (QStringList { GroupListError, TestPassed }));
+        EXPECT_EQ(nodeTexts(), c.kept);
+        EXPECT_TRUE(checkedCodes().isEmpty());
+    }
 }
 
 TEST_F(MicroinvestControls, ATableThatCannotBeCreatedLeavesTheTreeAsItWas)

@@ -181,23 +181,30 @@ TEST_F(SettingsOpener, EveryCaptionFitsAndNoControlsOverlapInTheThreeColumns)
     const QList<QWidget *> middle = { form.CheckBox2, form.Label10, form.Edit5, form.Label9, form.Edit6,
         form.CheckBox3, form.Label11, form.CHGGTV };
     const QList<QWidget *> right = { form.Button1, form.Button2, form.Button3 };
-    const auto rightEdge = [](const QList<QWidget *> &column) {
-        int edge = 0;
-        for (const QWidget *control : column)
-            edge = std::max(edge, control->geometry().right());
-        return edge;
+    // A control stands left of every control of the next column that shares a row with it.
+    const auto apart = [](const QList<QWidget *> &before, const QList<QWidget *> &after) {
+        for (const QWidget *a : before) {
+            for (const QWidget *b : after) {
+                const QRect r = a->geometry();
+                const QRect s = b->geometry();
+                if (r.top() <= s.bottom() && s.top() <= r.bottom()) {
+                    EXPECT_LT(r.right(), s.left())
+                        << a->objectName().toStdString() << " and " << b->objectName().toStdString();
+                }
+            }
+        }
     };
-    const auto leftEdge = [](const QList<QWidget *> &column) {
-        int edge = INT_MAX;
-        for (const QWidget *control : column)
-            edge = std::min(edge, control->x());
-        return edge;
-    };
-    EXPECT_LT(rightEdge(left), leftEdge(middle));
-    EXPECT_LT(rightEdge(middle), leftEdge(right));
+    apart(left, middle);
+    apart(middle, right);
     EXPECT_EQ(form.Button1->y(), form.Label1->y());
     EXPECT_EQ(form.Button2->y(), form.Label2->y());
     EXPECT_EQ(form.Button3->y(), form.CheckBox1->y());
+    // The group tree, its notice and the saved codes stand where the form places them; the
+    // Microinvest switch is wider than the form's 145 pixels, for its caption.
+    EXPECT_EQ(form.Label11->pos(), QPoint(200, 182));
+    EXPECT_EQ(form.CHGGTV->geometry(), QRect(200, 204, 305, 261));
+    EXPECT_EQ(form.Label12->pos(), QPoint(200, 472));
+    EXPECT_EQ(form.CheckBox1->geometry().topLeft(), QPoint(32, 142));
 
     // The fonts of the tests and of the program (Tahoma, with whatever stands in for it).
     for (const QFont &font : { QApplication::font(), QFont(QStringLiteral("Tahoma"), 8) }) {

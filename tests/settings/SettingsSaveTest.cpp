@@ -223,3 +223,47 @@ TEST_F(SettingsSave, AWriteThatFailsMidwayLeavesTheFileAsItWasAndTheStoreUnasked
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.Frame71.isNull());
 }
+
+TEST_F(SettingsSave, AFieldTheFileCannotHoldRefusesTheSaveAndTheFileKeepsItsValues)
+{
+    const QByteArray before = "[settings]\r\nLableFromat2=1\r\nLableFromat4=c3J2\r\nLableFromat5=c2E=\r\n"
+                              "LableFromat7=c2hvcA==\r\nLableFromat9=MTAw\r\nLableFromat10=NQ==\r\n";
+    struct Case {
+        const char *field;
+        QLineEdit *Ui::TFrame7::*edit;
+        QString text;
+    };
+    const Case cases[] = {
+        { "Сервер", &Ui::TFrame7::Edit1, QStringLiteral("Сервер\\SQL") },
+        { "Пользователь", &Ui::TFrame7::Edit2, QStringLiteral("Пользователь1") },
+        { "База данных", &Ui::TFrame7::Edit4, QStringLiteral("Магазин") },
+        { "Кол-во этикеток в рулоне, шт", &Ui::TFrame7::Edit5, QStringLiteral("сто") },
+        { "Время паузы печати, мин", &Ui::TFrame7::Edit6, QStringLiteral("5 мин") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        writeConfig(before);
+        window.show();
+        openSettings();
+        ui().Edit3->setText("s3cret");
+        (ui().*c.edit)->setText(c.text);
+        save();
+        EXPECT_EQ(services.shown,
+            QStringList({ QStringLiteral("message: Поле «%1» содержит символы, которые нельзя сохранить в "
+                                         "настройках (например, русские буквы). Настройки не сохранены.")
+                              .arg(QString::fromUtf8(c.field)) }));
+        EXPECT_EQ(configBytes(), before);
+        EXPECT_EQ(common::readStoredPassword(), std::nullopt);
+        EXPECT_EQ(services.restarts, 0);
+        ASSERT_FALSE(window.Frame71.isNull());
+        EXPECT_EQ((ui().*c.edit)->text(), c.text);
+    }
+    // Latin-1 beyond ASCII is held and comes back.
+    ui().Edit2->setText(QStringLiteral("Müller"));
+    ui().Edit6->setText(QStringLiteral("5"));
+    save();
+    EXPECT_EQ(services.messagesShown, QStringList({ "Сохранено!" }));
+    window.show();
+    openSettings();
+    EXPECT_EQ(ui().Edit2->text(), QStringLiteral("Müller"));
+}

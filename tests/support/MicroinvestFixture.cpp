@@ -19,8 +19,9 @@
 namespace {
 
 const char *const Schema[] = {
-    // Text ids, so that a test can store one that is no whole number.
-    "CREATE TABLE GoodsGroups (ID varchar(20), Name varchar(255), Code varchar(255))",
+    // The ids are declared whole numbers as in the warehouse's own table, so the driver reads
+    // them as such; SQLite still keeps a value that is no whole number as it was given.
+    "CREATE TABLE GoodsGroups (ID int, Name varchar(255), Code varchar(255))",
     "CREATE TABLE objects (ID int, Name varchar(255))",
     "CREATE TABLE goods (ID int, Name2 varchar(255), Code varchar(255), GroupID int, Deleted int)",
     "CREATE TABLE Store (GoodID int, ObjectID int, Qtty float)",
