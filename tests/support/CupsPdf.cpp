@@ -1,0 +1,123 @@
+#include "CupsPdf.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace cupspdf {
+namespace {
+
+// Job numbers of the queue's jobs that are not finished yet.
+QList<int> unfinishedJobs()
+{
+    static const QRegularExpression jobId(
+        QStringLiteral("^") + Queue + QStringLiteral("-(\\d+)\\s"), QRegularExpression::MultilineOption);
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), { QStringLiteral("-o"), Queue });
+    lpstat.waitForFinished(30000);
+    QList<int> jobs;
+    auto matches = jobId.globalMatch(QString::fromLocal8Bit(lpstat.readAllStandardOutput()));
+    while (matches.hasNext())
+        jobs << matches.next().captured(1).toInt();
+    return jobs;
+}
+
+QImage rasterise(const QString &program, const QStringList &arguments, const QString &output)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return QImage();
+    return QImage(output).convertToFormat(QImage::Format_Grayscale8);
+}
+
+} // namespace
+
+QString folder()
+{
+    const passwd *user = getpwuid(geteuid());
+    return QStringLiteral("/var/spool/cups-pdf/") + QString::fromLocal8Bit(user ? user->pw_name : "root");
+}
+
+QString uniqueTitle(const QString &prefix)
+{
+    return QStringLiteral("%1%2x%3")
+        .arg(prefix)
+        .arg(QCoreApplication::applicationPid())
+        .arg(QDateTime::currentMSecsSinceEpoch());
+}
+
+std::map<int, QString> pdfsTitled(const QString &title)
+{
+    static const QRegularExpression jobNumber(QStringLiteral("job_(\\d+)"));
+    std::map<int, QString> files;
+    const QDir pdfs(folder());
+    for (const QString &name : pdfs.entryList({ "*" + title + "*.pdf" }, QDir::Files)) {
+        const QRegularExpressionMatch match = jobNumber.match(name);
+        if (match.hasMatch())
+            files[match.captured(1).toInt()] = pdfs.filePath(name);
+    }
+    return files;
+}
+
+std::map<int, QString> waitForPdfs(const QString &title, int count, QString &problem)
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::map<int, QString> finished;
+    while (clock.elapsed() < 120000) {
+        // The backend writes the file while the job runs: a file is whole once its job is done.
+        const QList<int> unfinished = unfinishedJobs();
+        finished.clear();
+        for (const auto &[job, pdf] : pdfsTitled(title))
+            if (!unfinished.contains(job))
+                finished[job] = pdf;
+        if (finished.size() >= size_t(count))
+            return finished;
+        QThread::msleep(100);
+    }
+    problem = QStringLiteral("%1 of %2 PDFs titled %3 finished in %4 within two minutes")
+                  .arg(finished.size())
+                  .arg(count)
+                  .arg(title, folder());
+    return finished;
+}
+
+void removePdfs(const QString &title)
+{
+    for (const auto &[job, pdf] : pdfsTitled(title))
+        QFile::remove(pdf);
+}
+
+QImage rasteriseWithGhostscript(const QString &pdf, int dpi)
+{
+    QTemporaryDir work;
+    const QString page = work.filePath(QStringLiteral("page.png"));
+    return rasterise(QStringLiteral("gs"),
+        { QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pnggray"), QStringLiteral("-r%1").arg(dpi),
+            QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
+            QStringLiteral("-sOutputFile=") + page, pdf },
+        page);
+}
+
+QImage rasteriseWithPoppler(const QString &pdf, int dpi)
+{
+    QTemporaryDir work;
+    return rasterise(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
+            QStringLiteral("-singlefile"), pdf, work.filePath(QStringLiteral("page")) },
+        work.filePath(QStringLiteral("page.png")));
+}
+
+} // namespace cupspdf
