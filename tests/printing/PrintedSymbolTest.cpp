@@ -90,10 +90,11 @@ std::pair<int, int> drawnSymbol(const report::TfrxBarcode2DView &barcode, const 
     return { alone.symbol()->width, darkWidthDots(image, image.rect()) };
 }
 
-// One label as printed: its code and where its symbol stands on the page.
+// One label as printed: its code, its page among the jobs' pages, and where its symbol stands
+// on the page.
 struct PrintedLabel {
     QByteArray code;
-    QString pdf;
+    int page = 0;
     const report::TfrxBarcode2DView *barcode = nullptr;
 };
 
@@ -152,14 +153,18 @@ TEST_P(PrintedSymbol, DarkAndLightModulesKeepOneWidthAndEveryLabelReadsBack)
     ASSERT_EQ(prepared.size(), 1u);
     const auto symbols = prepared.front().objectsNamed(QStringLiteral("Barcode2D1"));
     ASSERT_EQ(symbols.size(), sheet ? size_t(codes.size()) : 1u);
-    QList<PrintedLabel> labels;
-    auto pdf = pdfs.begin();
-    for (int i = 0; i < codes.size(); ++i) {
-        labels << PrintedLabel { codes[i], pdf->second,
-            &dynamic_cast<const report::TfrxBarcode2DView &>(*symbols[sheet ? size_t(i) : 0]) };
-        if (!sheet)
-            ++pdf;
+    QStringList files;
+    for (const auto &[job, pdf] : pdfs)
+        files << pdf;
+    std::map<int, QList<QImage>> pages;
+    for (int dpi : Resolutions) {
+        pages[dpi] = cupspdf::rasteriseWithGhostscript(files, dpi);
+        ASSERT_EQ(pages[dpi].size(), files.size()) << files.join(' ').toStdString();
     }
+    QList<PrintedLabel> labels;
+    for (int i = 0; i < codes.size(); ++i)
+        labels << PrintedLabel { codes[i], sheet ? 0 : i,
+            &dynamic_cast<const report::TfrxBarcode2DView &>(*symbols[sheet ? size_t(i) : 0]) };
     // The program draws at the resolution Qt gives the queue, in whole dots of it per module.
     const double printerDpi
         = QPrinter(QPrinterInfo::printerInfo(cupspdf::Queue), QPrinter::HighResolution).resolution();
@@ -172,8 +177,7 @@ TEST_P(PrintedSymbol, DarkAndLightModulesKeepOneWidthAndEveryLabelReadsBack)
                                       .arg(modules)
                                       .arg(dpi);
             SCOPED_TRACE(where.toStdString());
-            const QImage page = cupspdf::rasteriseWithGhostscript(label.pdf, dpi);
-            ASSERT_FALSE(page.isNull()) << label.pdf.toStdString();
+            const QImage &page = pages[dpi][label.page];
             const QRect area = report::pixelRect(label.barcode->bounds(), dpi);
 
             const ClockTracks tracks = measureClockTracks(page, area, modules);

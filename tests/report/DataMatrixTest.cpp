@@ -189,7 +189,7 @@ TEST_P(SymbolInPdf, SymbolIsAnUnsmoothedLosslessImageThatKeepsItsModules)
 
     for (int dpi : { 203, 300 }) {
         SCOPED_TRACE(dpi);
-        const QImage raster = cupspdf::rasteriseWithGhostscript(pdf, dpi);
+        const QImage raster = cupspdf::rasteriseWithGhostscript({ pdf }, dpi).value(0);
         ASSERT_FALSE(raster.isNull());
         const ClockTracks tracks = measureClockTracks(raster, raster.rect(), 40);
         const QList<int> runs = tracks.allRuns();

@@ -31,14 +31,12 @@ QList<int> unfinishedJobs()
     return jobs;
 }
 
-QImage rasterise(const QString &program, const QStringList &arguments, const QString &output)
+bool run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        return QImage();
-    return QImage(output).convertToFormat(QImage::Format_Grayscale8);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
 }
 
 } // namespace
@@ -99,25 +97,32 @@ void removePdfs(const QString &title)
         QFile::remove(pdf);
 }
 
-QImage rasteriseWithGhostscript(const QString &pdf, int dpi)
+QList<QImage> rasteriseWithGhostscript(const QStringList &pdfs, int dpi)
 {
+    // One run for all of them: starting Ghostscript takes longer than a label.
     QTemporaryDir work;
-    const QString page = work.filePath(QStringLiteral("page.png"));
-    return rasterise(QStringLiteral("gs"),
-        { QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-            QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pnggray"), QStringLiteral("-r%1").arg(dpi),
-            QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
-            QStringLiteral("-sOutputFile=") + page, pdf },
-        page);
+    if (!run(QStringLiteral("gs"),
+            QStringList { QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pnggray"),
+                QStringLiteral("-r%1").arg(dpi),
+                QStringLiteral("-sOutputFile=") + work.filePath(QStringLiteral("page%d.png")) }
+                + pdfs))
+        return {};
+    QList<QImage> images;
+    for (int page = 1; QFile::exists(work.filePath(QStringLiteral("page%1.png").arg(page))); ++page)
+        images << QImage(work.filePath(QStringLiteral("page%1.png").arg(page)))
+                      .convertToFormat(QImage::Format_Grayscale8);
+    return images;
 }
 
 QImage rasteriseWithPoppler(const QString &pdf, int dpi)
 {
     QTemporaryDir work;
-    return rasterise(QStringLiteral("pdftoppm"),
-        { QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
-            QStringLiteral("-singlefile"), pdf, work.filePath(QStringLiteral("page")) },
-        work.filePath(QStringLiteral("page.png")));
+    if (!run(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
+                QStringLiteral("-singlefile"), pdf, work.filePath(QStringLiteral("page")) }))
+        return QImage();
+    return QImage(work.filePath(QStringLiteral("page.png"))).convertToFormat(QImage::Format_Grayscale8);
 }
 
 } // namespace cupspdf

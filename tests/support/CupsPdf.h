@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 
@@ -27,9 +29,10 @@ std::map<int, QString> waitForPdfs(const QString &title, int count, QString &pro
 // Removes the PDFs of jobs with this title.
 void removePdfs(const QString &title);
 
-// The first page of the PDF at that resolution in 8-bit grey, by Ghostscript (as a printer's
-// CUPS filters turn a job into its raster) or by Poppler; a null image when it fails.
-QImage rasteriseWithGhostscript(const QString &pdf, int dpi);
+// Every page of the PDFs, in order, at that resolution in 8-bit grey, by Ghostscript as a
+// printer's CUPS filters turn a job into its raster; none when it fails.
+QList<QImage> rasteriseWithGhostscript(const QStringList &pdfs, int dpi);
+// The first page of the PDF so by Poppler; a null image when it fails.
 QImage rasteriseWithPoppler(const QString &pdf, int dpi);
 
 } // namespace cupspdf
