@@ -70,21 +70,27 @@ std::map<int, QString> pdfsTitled(const QString &title)
 
 std::map<int, QString> waitForPdfs(const QString &title, int count, QString &problem)
 {
-    QElapsedTimer clock;
-    clock.start();
+    // Other tests share the queue: waiting ends only when it stands still for a minute.
+    QElapsedTimer still;
+    still.start();
+    QList<int> lastUnfinished;
     std::map<int, QString> finished;
-    while (clock.elapsed() < 120000) {
+    while (still.elapsed() < 60000) {
         // The backend writes the file while the job runs: a file is whole once its job is done.
         const QList<int> unfinished = unfinishedJobs();
+        const size_t before = finished.size();
         finished.clear();
         for (const auto &[job, pdf] : pdfsTitled(title))
             if (!unfinished.contains(job))
                 finished[job] = pdf;
         if (finished.size() >= size_t(count))
             return finished;
+        if (finished.size() != before || unfinished != lastUnfinished)
+            still.restart();
+        lastUnfinished = unfinished;
         QThread::msleep(100);
     }
-    problem = QStringLiteral("%1 of %2 PDFs titled %3 finished in %4 within two minutes")
+    problem = QStringLiteral("%1 of %2 PDFs titled %3 finished in %4; the queue stood still for a minute")
                   .arg(finished.size())
                   .arg(count)
                   .arg(title, folder());

@@ -22,8 +22,8 @@ QString uniqueTitle(const QString &prefix);
 // The PDFs of jobs with this title, by job number.
 std::map<int, QString> pdfsTitled(const QString &title);
 
-// The finished PDFs of `count` jobs with this title, by job number, once all of them are done,
-// waiting at most two minutes. Fewer when they did not come in time: `problem` then says so.
+// The finished PDFs of `count` jobs with this title, by job number, once all of them are done.
+// Fewer when the queue stopped moving first: `problem` then says so.
 std::map<int, QString> waitForPdfs(const QString &title, int count, QString &problem);
 
 // Removes the PDFs of jobs with this title.
