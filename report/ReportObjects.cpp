@@ -1,5 +1,6 @@
 #include "report/ReportObjects.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextOption>
 
@@ -167,6 +168,25 @@ int dotsPerModule(double moduleMm, double dpi, int modules, double availableDots
 
 } // namespace
 
+// The symbol with its quiet zone as a one-bit image, one pixel per module.
+QImage TfrxBarcode2DView::moduleImage() const
+{
+    const DataMatrixSymbol &symbol = *m_symbol;
+    QImage image(symbol.width + 2 * quietZone, symbol.height + 2 * quietZone, QImage::Format_Mono);
+    // Ink and white as entries 0 and 1: with black ink Qt's PDF engine keeps it one-bit grey.
+    image.setColorTable({ color.rgba(), qRgb(255, 255, 255) });
+    image.fill(1);
+    for (int y = 0; y < symbol.height; ++y) {
+        uchar *line = image.scanLine(y + quietZone);
+        for (int x = 0; x < symbol.width; ++x)
+            if (symbol.isDark(x, y)) {
+                const int at = x + quietZone;
+                line[at >> 3] &= uchar(~(0x80 >> (at & 7)));
+            }
+    }
+    return image;
+}
+
 void TfrxBarcode2DView::draw(QPainter &painter, const DeviceFrame &frame) const
 {
     if (!m_symbol)
@@ -183,25 +203,18 @@ void TfrxBarcode2DView::draw(QPainter &painter, const DeviceFrame &frame) const
     const int left = int(std::lround(box.left()));
     const int top = int(std::lround(box.top()));
 
+    // An image scaled by whole dots without smoothing, not filled rectangles: a printer's
+    // raster takes the pixels whose centres an image sample covers, but every pixel that a
+    // filled shape's edge touches, which would print each dark module a dot wider.
+    QImage image = moduleImage();
+    // Qt's raster engine scales a one-bit image through a slow path; a PDF keeps it one-bit.
+    if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(Qt::NoPen);
-    painter.fillRect(QRect(left, top, spanX * mx, spanY * my), Qt::white);
-    const int x0 = left + quietZone * mx;
-    const int y0 = top + quietZone * my;
-    for (int y = 0; y < symbol.height; ++y) {
-        int x = 0;
-        while (x < symbol.width) {
-            if (!symbol.isDark(x, y)) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < symbol.width && symbol.isDark(x, y))
-                ++x;
-            painter.fillRect(QRect(x0 + start * mx, y0 + y * my, (x - start) * mx, my), color);
-        }
-    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Kept lossless when the colour is not black (a PDF would store the image as JPEG).
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
+    painter.drawImage(QRect(left, top, spanX * mx, spanY * my), image);
     painter.restore();
 }
 

@@ -118,6 +118,8 @@ public:
     void draw(QPainter &painter, const DeviceFrame &frame) const override;
 
 private:
+    QImage moduleImage() const;
+
     QString m_text;
     std::shared_ptr<const DataMatrixSymbol> m_symbol;
 };

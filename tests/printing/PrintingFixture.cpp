@@ -1,8 +1,13 @@
 #include "PrintingFixture.h"
 
+#include "CupsPdf.h"
+
 #include "common/MarkGrid.h"
 #include "common/SettingsRecord.h"
+#include "labelfill/LabelFill.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 
 namespace printingtest {
@@ -134,6 +139,23 @@ QStringList PrintingScreenTest::column(int c)
     for (int r = 0; r < grid().rowCount(); ++r)
         cells << grid().cell(c, r);
     return cells;
+}
+
+QString PrintingScreenTest::giveTemplateAUniqueTitle(int formatIndex) const
+{
+    const QString title = cupspdf::uniqueTitle(QStringLiteral("quillory"));
+    const QString path = folder.file(labelfill::templateFileName(formatIndex));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("no template " + path.toStdString());
+    QString xml = QString::fromUtf8(file.readAll());
+    file.close();
+    static const QRegularExpression name(QStringLiteral("(<QuilloryReport [^>]*name=\")[^\"]*\""));
+    if (!xml.contains(name))
+        throw std::runtime_error("no report name in " + path.toStdString());
+    xml.replace(name, QStringLiteral("\\1") + title + QStringLiteral("\""));
+    folder.writeFile(labelfill::templateFileName(formatIndex), xml.toUtf8());
+    return title;
 }
 
 } // namespace printingtest

@@ -83,6 +83,9 @@ protected:
     QStringList column(int column);
     // Whether the printing screen's own connection to Marking.mdb is open.
     bool screenConnectionOpen() const;
+    // Gives the template of the format a name of its own, which is the print job's title, and
+    // returns it: it keeps the test's PDFs apart from every other job on the CUPS queue.
+    QString giveTemplateAUniqueTitle(int formatIndex) const;
 
     TempExeFolder folder;
     ServiceDoubles services;

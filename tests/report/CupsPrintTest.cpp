@@ -1,68 +1,18 @@
+#include "CupsPdf.h"
 #include "SymbolReader.h"
 
 #include "report/Report.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QPrinterInfo>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <unistd.h>
+#include <map>
 
 namespace {
 
-// The queue that scripts/start-cups.sh adds on the cups-pdf backend.
-const QString Queue = QStringLiteral("PDF");
-
-QString cupsPdfFolder()
-{
-    const passwd *user = getpwuid(geteuid());
-    return QStringLiteral("/var/spool/cups-pdf/") + QString::fromLocal8Bit(user ? user->pw_name : "root");
-}
-
-// Waits for cups-pdf to write the job's file, named after the job title.
-QString waitForPdf(const QString &title)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 60000) {
-        const QStringList found
-            = QDir(cupsPdfFolder()).entryList({ title + QStringLiteral("*.pdf") }, QDir::Files);
-        if (!found.isEmpty()) {
-            const QString path = QDir(cupsPdfFolder()).filePath(found.front());
-            // The backend writes the file in one go; wait until its size settles.
-            qint64 size = -1;
-            while (QFileInfo(path).size() != size) {
-                size = QFileInfo(path).size();
-                QThread::msleep(200);
-            }
-            return path;
-        }
-        QThread::msleep(200);
-    }
-    return QString();
-}
-
-QImage rasterise(const QString &pdf, int dpi, const QString &folder)
-{
-    QProcess pdftoppm;
-    pdftoppm.start(QStringLiteral("pdftoppm"),
-        { QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-            pdf, folder + QStringLiteral("/page") });
-    if (!pdftoppm.waitForFinished(60000) || pdftoppm.exitCode() != 0)
-        return QImage();
-    return QImage(folder + QStringLiteral("/page.png"));
-}
-
 TEST(CupsPrint, LabelPrintedByQueueNameReadsBackFromThePdf)
 {
-    ASSERT_FALSE(QPrinterInfo::printerInfo(Queue).isNull())
+    ASSERT_FALSE(QPrinterInfo::printerInfo(cupspdf::Queue).isNull())
         << "no CUPS queue \"PDF\": start CUPS with scripts/start-cups.sh";
 
     report::TfrxReport report;
@@ -76,21 +26,18 @@ TEST(CupsPrint, LabelPrintedByQueueNameReadsBackFromThePdf)
     const QByteArray code = sampleMarkCode(5);
     static_cast<report::TfrxBarcode2DView *>(report.FindObject(QStringLiteral("Barcode2D1")))
         ->setText(QString::fromLatin1(code));
-    const QString title = QStringLiteral("quillorytest%1x%2")
-                              .arg(QCoreApplication::applicationPid())
-                              .arg(QDateTime::currentMSecsSinceEpoch());
+    const QString title = cupspdf::uniqueTitle(QStringLiteral("quillorytest"));
     report.ReportOptions.Name = title;
     report.PrepareReport(true);
-    report.PrintOptions.Printer = Queue;
+    report.PrintOptions.Printer = cupspdf::Queue;
     report.PrintOptions.ShowDialog = false;
     report.Print();
 
-    const QString pdf = waitForPdf(title);
-    ASSERT_FALSE(pdf.isEmpty()) << "no PDF for job " << title.toStdString() << " in "
-                                << cupsPdfFolder().toStdString();
-    QTemporaryDir work;
-    const QImage page = rasterise(pdf, 300, work.path());
-    QFile::remove(pdf);
+    QString problem;
+    const std::map<int, QString> pdfs = cupspdf::waitForPdfs(title, 1, problem);
+    ASSERT_EQ(pdfs.size(), 1u) << problem.toStdString();
+    const QImage page = cupspdf::rasteriseWithPoppler(pdfs.begin()->second, 300);
+    cupspdf::removePdfs(title);
     ASSERT_FALSE(page.isNull());
     // One page of the label's own size: 58 x 40 mm at 300 dpi.
     EXPECT_NEAR(page.width(), 685, 2);

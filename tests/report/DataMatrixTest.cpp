@@ -1,3 +1,4 @@
+#include "CupsPdf.h"
 #include "SymbolReader.h"
 
 #include "platform/Error.h"
@@ -5,7 +6,14 @@
 #include "report/PreparedReport.h"
 #include "report/ReportObjects.h"
 
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -52,19 +60,27 @@ TEST(Gs1Bracketed, RefusesWhatDoesNotBeginWithAnIdentifier)
         EXPECT_THROW(report::gs1Bracketed(raw), platform::Error) << raw.toStdString();
 }
 
-// Draws a symbol alone on a white image, as a label object would.
-QImage drawSymbol(const QByteArray &data, bool gs1, double moduleMm = 0.5, double dpi = 203)
+// A page with a symbol alone, as a label holds it.
+report::PreparedPage symbolPage(
+    const QByteArray &data, bool gs1, double moduleMm, const QColor &color = Qt::black)
 {
     report::TfrxBarcode2DView view;
     view.setText(QString::fromUtf8(data));
     view.gs1 = gs1;
     view.moduleMm = moduleMm;
+    view.color = color;
     view.setBounds(QRectF(2, 2, 30, 30));
     view.encode();
     report::PreparedPage page;
     page.paperSizeMm = QSizeF(34, 34);
     page.objects.push_back(view.clone());
-    return page.toImage(dpi);
+    return page;
+}
+
+// Draws a symbol alone on a white image, as a label object would.
+QImage drawSymbol(const QByteArray &data, bool gs1, double moduleMm = 0.5, double dpi = 203)
+{
+    return symbolPage(data, gs1, moduleMm).toImage(dpi);
 }
 
 TEST(DataMatrix, Gs1SymbolReadsBackAsTheRawCodeWithGs1Identifier)
@@ -101,6 +117,94 @@ TEST(DataMatrix, ModulesAreWholeDotsWithoutGreyEdges)
     EXPECT_EQ(symbol.width, 40);
     EXPECT_EQ(symbol.height, 40);
 }
+
+struct PlacedSymbol {
+    double dpi;
+    QRect extent; // the dark part of the 40 x 40 symbol of 0.5 mm modules in the object at 2 mm
+};
+
+void PrintTo(const PlacedSymbol &placed, std::ostream *os)
+{
+    *os << placed.dpi << " dpi";
+}
+
+class SymbolPlace : public testing::TestWithParam<PlacedSymbol> { };
+
+// One quiet zone in from the object's corner, which is rounded to the nearest dot, and every
+// module whole dots: 0.5 mm is 4 dots at 203 dpi and 6 at 300.
+TEST_P(SymbolPlace, SymbolStandsOneQuietZoneInFromTheObjectsCornerInWholeDots)
+{
+    const PlacedSymbol placed = GetParam();
+    const QImage image = drawSymbol(sampleMarkCode(), true, 0.5, placed.dpi);
+    const ClockTracks tracks = measureClockTracks(image, image.rect(), 40);
+    EXPECT_EQ(tracks.extent, placed.extent);
+    const int module = placed.extent.width() / 40;
+    EXPECT_EQ(tracks.allRuns(), QList<int>(tracks.allRuns().size(), module));
+    EXPECT_EQ(tracks.topDark.size(), 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, SymbolPlace,
+    testing::Values(
+        PlacedSymbol { 203, QRect(20, 20, 160, 160) }, PlacedSymbol { 300, QRect(30, 30, 240, 240) }),
+    [](const testing::TestParamInfo<PlacedSymbol> &placed) {
+        return std::to_string(int(placed.param.dpi)) + "dpi";
+    });
+
+struct PdfSymbol {
+    const char *name;
+    QColor color;
+    bool oneBit;
+};
+
+void PrintTo(const PdfSymbol &symbol, std::ostream *os)
+{
+    *os << symbol.name;
+}
+
+class SymbolInPdf : public testing::TestWithParam<PdfSymbol> { };
+
+// Qt's PDF engine, which prints through CUPS: the symbol goes in as an image that no reader
+// smooths and that keeps its modules, one bit deep in black; Ghostscript, which makes a
+// printer's raster of it, then gives dark and light modules one width.
+TEST_P(SymbolInPdf, SymbolIsAnUnsmoothedLosslessImageThatKeepsItsModules)
+{
+    const report::PreparedPage page = symbolPage(sampleMarkCode(), true, 0.5, GetParam().color);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("symbol.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(page.paperSizeMm, QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF());
+        QPainter painter(&writer);
+        page.render(painter, report::DeviceFrame { 1200, 1200, QPointF() });
+    }
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("/Subtype /Image"));
+    EXPECT_EQ(bytes.contains("/BitsPerComponent 1"), GetParam().oneBit);
+    EXPECT_FALSE(bytes.contains("/Interpolate true"));
+    EXPECT_FALSE(bytes.contains("/DCTDecode"));
+
+    for (int dpi : { 203, 300 }) {
+        SCOPED_TRACE(dpi);
+        const QImage raster = cupspdf::rasteriseWithGhostscript({ pdf }, dpi).value(0);
+        ASSERT_FALSE(raster.isNull());
+        const ClockTracks tracks = measureClockTracks(raster, raster.rect(), 40);
+        const QList<int> runs = tracks.allRuns();
+        ASSERT_EQ(tracks.topDark.size(), 20);
+        EXPECT_LE(
+            *std::max_element(runs.begin(), runs.end()) - *std::min_element(runs.begin(), runs.end()), 1);
+        const DecodedSymbol read = readDataMatrixWithDmtx(raster);
+        EXPECT_EQ(read.text, sampleMarkCode());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Colors, SymbolInPdf,
+    testing::Values(
+        PdfSymbol { "Black", Qt::black, true }, PdfSymbol { "DarkRed", QColor(128, 0, 0), false }),
+    [](const testing::TestParamInfo<PdfSymbol> &symbol) { return std::string(symbol.param.name); });
 
 TEST(DataMatrix, DataThatNoSymbolHoldsFailsWithTheCauseInWords)
 {
