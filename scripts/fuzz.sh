@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of fuzz/ with clang's libFuzzer into build-fuzz/ and runs each for a
 # short, bounded time (FUZZ_SECONDS, 10 by default), starting from the seeds in fuzz/seeds/.
-# Without clang nothing is built. Inputs that crash land in build-fuzz/crashes/.
+# Fails without clang (scripts/install-deps.sh installs it). Inputs that crash land in
+# build-fuzz/crashes/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${FUZZ_SECONDS:-10}"
 clang="$(command -v clang++ || true)"
 if [[ -z "$clang" ]]; then
-  echo "clang++ not found: the fuzz targets are not built"
-  exit 0
+  echo "clang++ not found: scripts/install-deps.sh installs it" >&2
+  exit 1
 fi
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clang" -DQUILLORY_FUZZ=ON >/dev/null

@@ -10,7 +10,7 @@ PACKAGES=(
   unixodbc unixodbc-dev odbcinst libsqliteodbc tdsodbc
   qtkeychain-qt6-dev dbus dbus-x11 gnome-keyring
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libclang-rt-14-dev
+  clang libclang-rt-14-dev
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   python3 python3-xlrd libreoffice-calc-nogui
   fonts-dejavu-core fonts-liberation2
