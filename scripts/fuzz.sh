@@ -13,7 +13,8 @@ if [[ -z "$clang" ]]; then
 fi
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clang" -DQUILLORY_FUZZ=ON >/dev/null
-targets=(mark_file profile_file base64 check_tree template)
+targets=(mark_file profile_file base64 check_tree template group_tree whole_stock connection_target
+  shared_strings introduction_field str_to_int)
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 export QT_QPA_PLATFORM=offscreen
