@@ -16,6 +16,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clang" -DQUILLORY_F
 targets=(mark_file profile_file base64 check_tree template group_tree whole_stock connection_target
   shared_strings introduction_field str_to_int)
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
+# Options of single targets. The driver manager's listing of data sources keeps memory from one
+# call to the next, so the leak check after each run scanned the heap again and again: five
+# times fewer runs a second.
+declare -A options=([connection_target]="-detect_leaks=0")
 
 export QT_QPA_PLATFORM=offscreen
 mkdir -p "$build/crashes"
@@ -24,7 +28,8 @@ for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   echo "== fuzz_$target: ${seconds} s"
-  if ! "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+  # shellcheck disable=SC2086 # the options are words of their own
+  if ! "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 ${options[$target]:-} \
       -artifact_prefix="$build/crashes/$target-" "$corpus" "$root/fuzz/seeds/$target" \
       >"$build/fuzz_$target.log" 2>&1; then
     failed+=("$target")
