@@ -6,11 +6,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 database="$root/build/compile_commands.json"
-clang="$(command -v clang++ || true)"
-if [[ -z "$clang" ]]; then
-  echo "clang++ not found: scripts/install-deps.sh installs it" >&2
-  exit 1
-fi
+clang="$(bash "$root/scripts/find-clang.sh")"
 if [[ ! -f "$database" ]]; then
   echo "$database is missing: run scripts/build.sh first" >&2
   exit 1

@@ -6,11 +6,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${FUZZ_SECONDS:-10}"
-clang="$(command -v clang++ || true)"
-if [[ -z "$clang" ]]; then
-  echo "clang++ not found: scripts/install-deps.sh installs it" >&2
-  exit 1
-fi
+clang="$(bash "$root/scripts/find-clang.sh")"
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clang" -DQUILLORY_FUZZ=ON >/dev/null
 targets=(mark_file profile_file base64 check_tree template group_tree whole_stock connection_target
