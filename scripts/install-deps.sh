@@ -4,13 +4,13 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-odbc libqt6opengl6-dev libgl-dev
   libzint-dev libzxing-dev libgsf-1-dev
   unixodbc unixodbc-dev odbcinst libsqliteodbc tdsodbc
   qtkeychain-qt6-dev dbus dbus-x11 gnome-keyring
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  libclang-rt-14-dev
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   python3 python3-xlrd libreoffice-calc-nogui
   fonts-dejavu-core fonts-liberation2
