@@ -14,13 +14,19 @@ namespace {
 
 constexpr double LargestExactWhole = 9007199254740992.0; // 2^53
 
+// Qt's reading ends at a NUL and drops what follows unread: such a text is no whole number.
+bool holdsNul(const QString &text)
+{
+    return text.contains(QChar::Null);
+}
+
 } // namespace
 
 int StrToInt(const QString &text)
 {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
-    if (!ok)
+    if (!ok || holdsNul(text))
         notAnInteger(text);
     return value;
 }
@@ -29,7 +35,7 @@ qint64 StrToInt64(const QString &text)
 {
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok, 10);
-    if (!ok)
+    if (!ok || holdsNul(text))
         notAnInteger(text);
     return value;
 }

@@ -27,11 +27,24 @@ bool needsEnclosing(const QString &text)
     return false;
 }
 
+// The first `count` characters. A character beyond U+FFFF, two UTF-16 units, is one
+// character: cut in half it would reach the file as a replacement character.
+QString firstCharacters(const QString &text, int count)
+{
+    qsizetype end = 0;
+    for (int taken = 0; taken < count && end < text.size(); ++taken) {
+        const bool pair
+            = text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate();
+        end += pair ? 2 : 1;
+    }
+    return text.left(end);
+}
+
 } // namespace
 
 QString identificationField(const QString &code)
 {
-    QString text = code.left(IdentificationLength);
+    QString text = firstCharacters(code, IdentificationLength);
     text.replace(Quote, QStringLiteral("\"\""));
     return needsEnclosing(text) ? Quote + text + Quote : text;
 }

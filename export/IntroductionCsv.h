@@ -9,8 +9,9 @@ namespace exporting::IntroductionCsv {
 
 inline const QByteArray LineBreak = QByteArrayLiteral("\r\n");
 
-// The first 31 characters of the mark code (IdentificationCode), its double quotes doubled,
-// enclosed in double quotes when it holds one of " ' < > & or a comma.
+// The first 31 characters of the mark code (IdentificationCode; a character beyond U+FFFF
+// counts as one), its double quotes doubled, enclosed in double quotes when it holds one of
+// " ' < > & or a comma.
 QString identificationField(const QString &code);
 
 // Lines 1 to 3, each ending in CR LF.

@@ -18,12 +18,15 @@ ConnectionTarget freeTds(const QString &server, const QString &port, const QStri
     const std::optional<QString> serverValue = odbcValue(server);
     const std::optional<QString> databaseValue = odbcValue(database);
     if (!serverValue || !databaseValue)
-        return failure(QStringLiteral("The server or database holds \"};\""));
+        return failure(QStringLiteral("The server or database cannot be put into a connection text"));
     QString text = QStringLiteral("DRIVER={FreeTDS};SERVER=") + *serverValue;
     if (!port.isEmpty())
         text += QStringLiteral(";PORT=") + port;
     text += QStringLiteral(";DATABASE=") + *databaseValue
         + QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8");
+    // Qt opens a text that holds ".dsn" anywhere as a file data source.
+    if (text.contains(QStringLiteral(".dsn"), Qt::CaseInsensitive))
+        return failure(QStringLiteral("The server or database holds \".dsn\""));
     return ConnectionTarget { text, QString() };
 }
 
@@ -31,12 +34,29 @@ ConnectionTarget freeTds(const QString &server, const QString &port, const QStri
 
 std::optional<QString> odbcValue(const QString &value)
 {
+    // Both readers end the text at a NUL.
+    if (value.contains(QChar::Null))
+        return std::nullopt;
     const bool plain = !value.contains(QLatin1Char(';')) && !value.startsWith(QLatin1Char('{'))
         && value.trimmed() == value;
     if (plain)
         return value;
     if (value.contains(QStringLiteral("};")))
         return std::nullopt;
+    // The driver manager reads the braces first: "}}" stands for "}" there, and a single "}"
+    // ends the value, so that what follows would be read as settings of its own (a DRIVER
+    // among them loads that driver). A value whose "}" come in pairs ends at its own brace for
+    // the driver manager, and FreeTDS reads it as it stands.
+    qsizetype run = 0;
+    for (const QChar c : value + QLatin1Char(';')) {
+        if (c == QLatin1Char('}')) {
+            ++run;
+        } else {
+            if (run % 2 != 0)
+                return std::nullopt;
+            run = 0;
+        }
+    }
     return QLatin1Char('{') + value + QLatin1Char('}');
 }
 

@@ -35,7 +35,9 @@ QString odbcDataSource(const QString &name);
 // A value as FreeTDS reads it from an ODBC connection text: as it is, or enclosed in braces
 // when it holds ";", begins with "{" or has blanks around it. A braced value ends at the
 // first "}" followed by ";" (FreeTDS knows no "}}"), so a value holding "};" cannot be
-// carried: nothing then.
+// carried: nothing then. The driver manager reads the text before FreeTDS, with "}}" for
+// "}" and a single "}" ending a braced value: nothing either for a braced value holding a
+// single "}" (or three, ...), nor for a value holding a NUL, where both stop reading.
 std::optional<QString> odbcValue(const QString &value);
 
 } // namespace microinvest

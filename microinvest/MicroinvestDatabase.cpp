@@ -96,7 +96,7 @@ bool MicroinvestDatabase::connect()
         if (!target.error.isEmpty())
             return fail(target.error);
         if (!setLogin(db, target.databaseName, m_fields->user, m_fields->password))
-            return fail(QStringLiteral("The user or password holds \"};\""));
+            return fail(QStringLiteral("The user or password cannot be put into a connection text"));
         db.setConnectOptions(LoginTimeout);
     }
     if (!db.open())

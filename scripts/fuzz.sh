@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of fuzz/ with clang's libFuzzer into build-fuzz/ and runs each for a
 # short, bounded time (FUZZ_SECONDS, 10 by default), starting from the seeds in fuzz/seeds/.
-# Without clang nothing is built. Inputs that crash land in build-fuzz/crashes/.
+# Fails without clang (scripts/install-deps.sh installs it). Inputs that crash land in
+# build-fuzz/crashes/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${FUZZ_SECONDS:-10}"
-clang="$(command -v clang++ || true)"
-if [[ -z "$clang" ]]; then
-  echo "clang++ not found: the fuzz targets are not built"
-  exit 0
-fi
+clang="$(bash "$root/scripts/find-clang.sh")"
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clang" -DQUILLORY_FUZZ=ON >/dev/null
-targets=(mark_file profile_file base64 check_tree template)
+targets=(mark_file profile_file base64 check_tree template group_tree whole_stock connection_target
+  shared_strings introduction_field str_to_int)
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
+# Options of single targets. The driver manager's listing of data sources keeps memory from one
+# call to the next, so the leak check after each run scanned the heap again and again: five
+# times fewer runs a second.
+declare -A options=([connection_target]="-detect_leaks=0")
 
 export QT_QPA_PLATFORM=offscreen
 mkdir -p "$build/crashes"
@@ -22,7 +24,8 @@ for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   echo "== fuzz_$target: ${seconds} s"
-  if ! "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+  # shellcheck disable=SC2086 # the options are words of their own
+  if ! "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 ${options[$target]:-} \
       -artifact_prefix="$build/crashes/$target-" "$corpus" "$root/fuzz/seeds/$target" \
       >"$build/fuzz_$target.log" 2>&1; then
     failed+=("$target")

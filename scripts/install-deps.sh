@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-odbc libqt6opengl6-dev libgl-dev
   libzint-dev libzxing-dev libdmtx-dev libgsf-1-dev
   libsqlite3-dev unixodbc unixodbc-dev odbcinst libsqliteodbc tdsodbc

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts what the tests need and runs every test; then runs
-# the whole suite again under the address and undefined-behaviour sanitizers (build-asan/),
-# and last checks the format of every C++ file.
+# Installs what is missing, checks the format of every C++ file, builds, checks that the tree
+# compiles with clang too, starts what the tests need and runs every test; then runs the whole
+# suite again under the address and undefined-behaviour sanitizers (build-asan/). The quick
+# checks come first, so that they fail before the long suites run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/check-format.sh"
 bash "$root/scripts/build.sh"
+bash "$root/scripts/check-clang.sh"
 bash "$root/scripts/build.sh" asan
 bash "$root/scripts/start-cups.sh"
 export QT_QPA_PLATFORM=offscreen
@@ -21,4 +24,3 @@ export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:allocator_may_return_null=
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 suite='ctest --output-on-failure --parallel "$(nproc)" --timeout 600'
 dbus-run-session -- sh -c "printf %s quillory-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; cd '$root/build' && $suite && cd '$root/build-asan' && $suite"
-bash "$root/scripts/check-format.sh"

@@ -195,7 +195,7 @@ TEST(MainWindow, FramecloseFreesEverySlotInItsOrder)
         { window.Frame91, "Frame91" },
     };
     for (const auto &[frame, slot] : frames)
-        QObject::connect(frame, &QObject::destroyed, [&freed, slot] { freed << slot; });
+        QObject::connect(frame, &QObject::destroyed, [&freed, name = slot] { freed << name; });
     window.frameclose();
     EXPECT_EQ(freed, QStringList({ "Frame91", "Frame71", "Frame81", "Frame111" }));
     EXPECT_TRUE(window.Frame91.isNull() && window.Frame81.isNull() && window.Frame71.isNull()

@@ -15,6 +15,7 @@ struct FieldCase {
 class IdentificationField : public ::testing::TestWithParam<FieldCase> { };
 
 const QString Gs = QStringLiteral("\x1d");
+const QString Astral = QString::fromUtf8("\xf0\x9f\x98\x80"); // U+1F600, two UTF-16 units
 
 } // namespace
 
@@ -35,7 +36,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, IdentificationField,
         FieldCase { "QuoteAtCharacter31", QString(30, 'x') + "\"yyy", "\"" + QString(30, 'x') + "\"\"\"" },
         FieldCase { "QuoteAfterCharacter31", QString(31, 'x') + "\",", QString(31, 'x') },
         FieldCase { "NothingElseEscaped", "21 a;b\tc|d\\e%1", "21 a;b\tc|d\\e%1" },
-        FieldCase { "CyrillicCountsCharacters", QString(40, QChar(0x0416)), QString(31, QChar(0x0416)) }),
+        FieldCase { "CyrillicCountsCharacters", QString(40, QChar(0x0416)), QString(31, QChar(0x0416)) },
+        // A character beyond U+FFFF is one character, never cut in half.
+        FieldCase { "AstralAtCharacter31", QString(30, 'x') + Astral + "yz", QString(30, 'x') + Astral },
+        FieldCase { "AstralCountsOnce", Astral.repeated(40), Astral.repeated(31) }),
     [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST(IntroductionCsvLines, EndInCrLfExceptTheFilesLastLine)
@@ -44,6 +48,8 @@ TEST(IntroductionCsvLines, EndInCrLfExceptTheFilesLastLine)
     EXPECT_EQ(IntroductionCsv::dataLine("21ab", true), QByteArray("21ab,,,,,,,"));
     EXPECT_EQ(
         IntroductionCsv::dataLine(QString(2, QChar(0x0416)), true), QByteArray("\xd0\x96\xd0\x96,,,,,,,"));
+    EXPECT_EQ(IntroductionCsv::dataLine(QString(30, 'x') + Astral + "yz", true),
+        QByteArray(30, 'x') + "\xf0\x9f\x98\x80,,,,,,,");
 }
 
 TEST(IntroductionCsvNames, HoldTheInnAsTypedAndTheFileNumberInPlainDecimal)

@@ -1,6 +1,10 @@
 #include "MicroinvestFixture.h"
 
 #include "microinvest/ConnectionTarget.h"
+#include "microinvest/MicroinvestDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,8 +40,8 @@ TEST(ConnectionTarget, AServerThatIsNoDataSourceIsReachedThroughFreeTds)
         { "blanks around host and port", " srv , 1501 ", "Shop", freeTds("srv;PORT=1501", "Shop") },
         { "named instance, port from the browser service", "srv\\SQLEXPRESS", "Shop",
             freeTds("srv\\SQLEXPRESS", "Shop") },
-        { "a database name with the string's syntax is braced", "srv", "a;b}=c",
-            freeTds("srv;PORT=1433", "{a;b}=c}") },
+        { "a database name with the string's syntax is braced", "srv", "a;b}}=c",
+            freeTds("srv;PORT=1433", "{a;b}}=c}") },
         { "a server with the string's syntax is braced", "srv;DATABASE=x", "Shop",
             freeTds("{srv;DATABASE=x};PORT=1433", "Shop") },
         { "a database name with blanks around it keeps them", "srv", " Shop ",
@@ -55,8 +59,8 @@ TEST(ConnectionTarget, AServerThatIsNoDataSourceIsReachedThroughFreeTds)
 
 TEST(ConnectionTarget, AServerThatNamesNothingToReachIsAnErrorWithoutText)
 {
-    const char *servers[]
-        = { "", "   ", "srv,", "srv,port", "srv,0", "srv,65536", ",1433", "\\SQLEXPRESS", "srv\\", "a};b" };
+    const char *servers[] = { "", "   ", "srv,", "srv,port", "srv,0", "srv,65536", ",1433", "\\SQLEXPRESS",
+        "srv\\", "a};b", "a;b}", "db.dsn.local" };
     for (const char *server : servers) {
         SCOPED_TRACE(server);
         const microinvest::ConnectionTarget target
@@ -80,7 +84,7 @@ TEST(ConnectionTarget, AServerThatNamesADataSourceUsesItAsConfigured)
     EXPECT_EQ(microinvest::odbcDataSource(QStringLiteral("NoSuchSource")), QString());
 }
 
-TEST(ConnectionTarget, OdbcValuesAreBracedOnlyWhereFreeTdsNeedsIt)
+TEST(ConnectionTarget, OdbcValuesAreBracedOnlyWhereFreeTdsNeedsItAndReadTheSameForTheDriverManager)
 {
     const std::pair<QString, std::optional<QString>> cases[] = {
         { "plain", "plain" },
@@ -89,9 +93,58 @@ TEST(ConnectionTarget, OdbcValuesAreBracedOnlyWhereFreeTdsNeedsIt)
         { "a;b=c", "{a;b=c}" },
         { "{a", "{{a}" },
         { " a", "{ a}" },
-        { "a;b}", "{a;b}}" },
+        { "a;b}}", "{a;b}}}" },
         { "a};b", std::nullopt },
+        // In braces the driver manager reads "}}" as "}" and ends the value at a single "}".
+        { "a;b}", std::nullopt },
+        { "a;}}}b", std::nullopt },
+        { "x} DRIVER=SQLite3;y", std::nullopt },
+        // Both readers end the text at a NUL.
+        { QStringLiteral("a") + QChar(0) + QStringLiteral("b"), std::nullopt },
     };
     for (const auto &[value, expected] : cases)
         EXPECT_EQ(microinvest::odbcValue(value), expected) << value.toStdString();
+}
+
+// What the settings hold must reach FreeTDS and nothing else: the driver manager (unixODBC)
+// reads the connection text first, with its own rule for braces, and loads the driver its
+// last DRIVER names. Through the real driver manager, with the SQLite3 driver installed
+// beside FreeTDS: before, such a server, database or password opened the file below
+// through SQLite3.
+TEST(ConnectionTarget, NoFieldLeadsTheDriverManagerToAnotherDriver)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("other.db"));
+    const QString closed = QStringLiteral("127.0.0.1,%1").arg(MicroinvestFixture::closedLocalPort());
+    const QString other = QStringLiteral("x} DRIVER=SQLite3;y");
+    struct Case {
+        const char *name;
+        ConnectionFields fields;
+    };
+    const Case cases[] = {
+        { "server", { other, QString(), QString(), file } },
+        { "database",
+            { closed, QString(), QString(),
+                QStringLiteral("{") + file + QStringLiteral(";} DRIVER=SQLite3;y") } },
+        { "password", { closed, QStringLiteral("sa"), other, file } },
+        { "user", { closed, other, QString(), file } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        microinvest::MicroinvestDatabase gateway(c.fields);
+        EXPECT_FALSE(gateway.connect());
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_FALSE(gateway.lastError().contains(QStringLiteral("SQLite")));
+    }
+}
+
+TEST(ConnectionTarget, ADatabaseThatQtWouldTakeForAFileDataSourceIsRefused)
+{
+    // Qt opens any text holding ".dsn" as FILEDSN=<text>: it would never reach FreeTDS.
+    for (const QString &database : { QStringLiteral("shop.dsn"), QStringLiteral("A.DSNx") }) {
+        const microinvest::ConnectionTarget target
+            = connectionTarget(withServer(QStringLiteral("srv"), database));
+        EXPECT_TRUE(target.databaseName.isEmpty()) << database.toStdString();
+        EXPECT_FALSE(target.error.isEmpty());
+    }
 }

@@ -57,7 +57,7 @@ TEST_F(OdbcGateway, SpeaksSqliteToTheSqliteDataSourceAndRemovesItsConnection)
 
 TEST_F(OdbcGateway, UserAndPasswordWithTheStringsSyntaxStillReachTheDataSource)
 {
-    const QString logins[][2] = { { "", "" }, { "sa", "plain" }, { "u;DSN=x", "p;w}d={=" } };
+    const QString logins[][2] = { { "", "" }, { "sa", "plain" }, { "u;DSN=x", "p;w}}d={=" } };
     for (const auto &login : logins) {
         SCOPED_TRACE(login[1].toStdString());
         microinvest::ConnectionFields fields = database.fields();
@@ -441,7 +441,7 @@ private:
 TEST(MicroinvestConnection, FreeTdsLogsInAtTheServerFieldsHostAndPortWithUserAndPasswordAsTyped)
 {
     const QString logins[][2] = { { "sa", "abc" }, { "kassa;UID=sa", "p;w=d" }, { "u", "a}b" }, { "u", "a}" },
-        { "u", "{a" }, { "u", " a " }, { "u", "a;b}" }, { "sa", "" }, { "", "" } };
+        { "u", "{a" }, { "u", " a " }, { "u", "a;b}}" }, { "sa", "" }, { "", "" } };
     for (const auto &login : logins) {
         SCOPED_TRACE(login[1].toStdString());
         LoginCatcher server;
@@ -465,7 +465,8 @@ TEST(MicroinvestConnection, APasswordThatTheConnectionTextCannotCarryIsRefusedBe
     MicroinvestDatabase gateway(
         { server, QStringLiteral("sa"), QStringLiteral("a};PWD=x"), QStringLiteral("Shop") });
     EXPECT_FALSE(gateway.connect());
-    EXPECT_EQ(gateway.lastError(), QStringLiteral("The user or password holds \"};\""));
+    EXPECT_EQ(
+        gateway.lastError(), QStringLiteral("The user or password cannot be put into a connection text"));
 }
 
 TEST(MicroinvestConnection, ABlankServerConnectsNowhere)
