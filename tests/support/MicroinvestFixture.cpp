@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <netinet/in.h>
@@ -70,6 +71,16 @@ void execOn(QSqlDatabase &db, const QString &statement, const QVariantList &valu
         throw std::runtime_error((statement + QStringLiteral(": ") + query.lastError().text()).toStdString());
 }
 
+// The SQLite ODBC driver opens libodbcinst by itself and closes it again with the driver;
+// the library's cache of odbc.ini lines then goes unmapped with it, and the leak checker
+// reports that cache as lost memory of an unknown library. Held for the life of the test
+// program, the library and its cache stay.
+void holdOdbcInstaller()
+{
+    static void *const library = dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
+    (void)library;
+}
+
 bool setImmutable(const QString &file, bool on)
 {
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
@@ -92,6 +103,7 @@ MicroinvestFixture::MicroinvestFixture()
 {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
+    holdOdbcInstaller();
     withDatabase(databaseFile(), [](QSqlDatabase &db) {
         for (const char *statement : Schema)
             execOn(db, QString::fromLatin1(statement), {});
