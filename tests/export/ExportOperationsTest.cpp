@@ -12,7 +12,6 @@
 
 #include "ExportGridFromStore.h"
 #include "MarkTable.h"
-#include "PriceFlagsOnFile.h"
 #include "ServiceDoubles.h"
 #include "TempExeFolder.h"
 #include "XlrdReader.h"

@@ -9,7 +9,6 @@
 
 #include "ExportGridFromStore.h"
 #include "MarkTable.h"
-#include "PriceFlagsOnFile.h"
 #include "TempExeFolder.h"
 #include "XlrdReader.h"
 
