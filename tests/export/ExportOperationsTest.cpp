@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSqlDatabase>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -50,11 +49,7 @@ QString codeOf(int id)
 
 bool screenConnectionOpen()
 {
-    for (const QString &name : QSqlDatabase::connectionNames())
-        if (name.startsWith(QLatin1String("TFrame11.ADOConnection1."))
-            && QSqlDatabase::database(name, false).isOpen())
-            return true;
-    return false;
+    return marktable::screenConnectionOpen("TFrame11");
 }
 
 class ExportOperations : public ::testing::Test {

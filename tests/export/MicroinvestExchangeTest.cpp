@@ -192,6 +192,11 @@ struct DealingCase {
     QString counter;
 };
 
+void PrintTo(const DealingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class Dealing : public MicroinvestExchangeTest, public ::testing::WithParamInterface<DealingCase> { };
 
 const Mark AttachedBefore { "old1", "M", true, { "10", "Ботинки", "B-10", "1" } };

@@ -109,6 +109,16 @@ int count()
     return rows(QStringLiteral("select count(*) from Marking")).value(0).value(0).toInt();
 }
 
+bool screenConnectionOpen(const char *frame)
+{
+    const QString prefix = QLatin1String(frame) + QStringLiteral(".ADOConnection1.");
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        if (name.startsWith(prefix) && QSqlDatabase::database(name, false).isOpen())
+            return true;
+    }
+    return false;
+}
+
 } // namespace marktable
 
 TableLock::TableLock(Kind kind) : m_name(QStringLiteral("table-lock-") + QUuid::createUuid().toString())

@@ -20,6 +20,10 @@ void insertMark(double namber, const QString &code, const QString &model = QStri
     const QString &print = QStringLiteral("0"), const QString &unload = QStringLiteral("0"));
 int count();
 
+// Whether the screen's own connection to Marking.mdb (ADOConnection1 of `frame`, "TFrame11")
+// is open.
+bool screenConnectionOpen(const char *frame);
+
 } // namespace marktable
 
 // A second connection to Marking.mdb that holds a lock while it lives, as another program

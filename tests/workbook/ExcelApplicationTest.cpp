@@ -155,6 +155,11 @@ struct RejectedCall {
     std::function<void(ExcelApplication &, Worksheet &)> call;
 };
 
+void PrintTo(const RejectedCall &call, std::ostream *os)
+{
+    *os << call.what;
+}
+
 class RejectedCallTest : public testing::TestWithParam<RejectedCall> { };
 
 TEST_P(RejectedCallTest, RaisesAutomationError)
