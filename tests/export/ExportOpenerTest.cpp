@@ -51,7 +51,11 @@ public:
 
 private:
     void Microinvest() override { ran << QStringLiteral("Microinvest"); }
-    void Sigma() override { ran << QStringLiteral("Sigma"); }
+    bool Sigma() override
+    {
+        ran << QStringLiteral("Sigma");
+        return true;
+    }
     void Oborot() override { ran << QStringLiteral("Oborot"); }
     void OborotN() override { ran << QStringLiteral("OborotN"); }
 };

@@ -61,11 +61,12 @@ private:
         if (microinvestFails)
             throw platform::Error(QStringLiteral("Сервер недоступен"));
     }
-    void Sigma() override
+    bool Sigma() override
     {
         record(QStringLiteral("Sigma"));
         if (sigmaFails)
             throw platform::Error(QStringLiteral("Книга не сохранена"));
+        return true;
     }
     void Oborot() override
     {
