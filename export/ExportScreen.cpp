@@ -244,6 +244,9 @@ void TFrame11::writeIntroduction(bool split)
         exporting::IntroductionDocuments documents(cells, flags);
         return split ? documents.writeSplit(request) : documents.writeSingle(request);
     }();
+    // A document that cannot be written goes to the default error box, without "готово".
+    if (outcome.end == exporting::IntroductionOutcome::End::FileFailed)
+        throw platform::Error(outcome.message);
     if (!outcome.message.isEmpty())
         platform::messages().showMessage(outcome.message);
     if (outcome.end == exporting::IntroductionOutcome::End::FlagWriteFailed)

@@ -273,7 +273,9 @@ TEST_F(ExportOperations, ADocumentThatCannotBeCreatedGoesToTheErrorBox)
     open({ { "M" }, { "M" } }, { "M" });
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("mark_7701234567.csv")));
     introduce(All);
-    EXPECT_EQ(services.errorsShown.size(), 1);
+    EXPECT_EQ(services.errorsShown,
+        QStringList({ "Не удалось создать файл \"" + folder.file("mark_7701234567.csv")
+            + "\": на месте файла находится папка." }));
     EXPECT_TRUE(services.messagesShown.isEmpty()) << "no \"готово\"";
     EXPECT_EQ(storedColumn("price"), QStringList({ No, No }));
     EXPECT_EQ(gridColumn(MarkGridRow::Price), QStringList({ No, No }));

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <functional>
 #include <optional>
 
 using exporting::IntroductionOutcome;
@@ -397,18 +396,14 @@ TEST_F(IntroductionTest, FailedFlagWriteInASplitRunWritesNoFurtherFile)
     EXPECT_EQ(flaggedInGrid(), QList<int>({ 1, 2, 3, 4 }));
 }
 
-// The error that a write of documents throws; an empty text when none.
-QString errorOf(const std::function<void()> &write)
+// The message of a run that ended at a document it could not create or write; empty when
+// it ended otherwise.
+QString fileFailure(const IntroductionOutcome &outcome)
 {
-    try {
-        write();
-    } catch (const platform::Error &error) {
-        return error.message();
-    }
-    return {};
+    return outcome.end == End::FileFailed ? outcome.message : QString();
 }
 
-TEST_F(IntroductionTest, FileThatCannotBeCreatedThrowsWithItsCauseAndFlagsNothing)
+TEST_F(IntroductionTest, FileThatCannotBeCreatedEndsTheRunWithItsCauseAndFlagsNothing)
 {
     loadPlain(2);
     struct Case {
@@ -432,7 +427,7 @@ TEST_F(IntroductionTest, FileThatCannotBeCreatedThrowsWithItsCauseAndFlagsNothin
         std::optional<UnprivilegedFileAccess> asNobody;
         if (c.unprivileged)
             asNobody.emplace();
-        EXPECT_EQ(errorOf([&] { documents().writeSingle(request(c.inn)); }),
+        EXPECT_EQ(fileFailure(documents().writeSingle(request(c.inn))),
             "Не удалось создать файл \"" + path + "\": " + c.cause + ".");
     }
     QFile::setPermissions(folder.path(), writable);
@@ -443,13 +438,13 @@ TEST_F(IntroductionTest, FileThatCannotBeCreatedThrowsWithItsCauseAndFlagsNothin
     EXPECT_EQ(flags->statements, 0);
 }
 
-TEST_F(IntroductionTest, FileThatCannotBeWrittenThrowsWithItsCauseAndKeepsOnlyTheEarlierDocumentsFlags)
+TEST_F(IntroductionTest, FileThatCannotBeWrittenEndsTheRunWithItsCauseAndKeepsOnlyTheEarlierDocumentsFlags)
 {
     loadPlain(3);
     // The second document lands on a device that is always full.
     ASSERT_TRUE(QFile::link("/dev/full", folder.file("mark_7701234567_2.csv")));
 
-    EXPECT_EQ(errorOf([&] { documents().writeSplit(request(Inn, "1")); }),
+    EXPECT_EQ(fileFailure(documents().writeSplit(request(Inn, "1"))),
         "Не удалось записать файл \"" + folder.file("mark_7701234567_2.csv") + "\": нет места на диске.");
 
     EXPECT_EQ(fileBytes("mark_7701234567_1.csv"), expected::document(Inn, { "code1" }));
@@ -471,7 +466,7 @@ TEST_F(IntroductionTest, DiskRunningFullCutsTheFileBackToTheLastCommittedGroup)
     load(marks);
     ASSERT_TRUE(QFile::link(disk.file("document.csv"), folder.file("mark_7701234567.csv")));
 
-    EXPECT_EQ(errorOf([&] { documents(40).writeSingle(request()); }),
+    EXPECT_EQ(fileFailure(documents(40).writeSingle(request())),
         "Не удалось записать файл \"" + folder.file("mark_7701234567.csv") + "\": нет места на диске.");
 
     QList<QByteArray> committed;
