@@ -343,42 +343,41 @@ TEST_F(IntroductionTest, FailedFlagWriteKeepsTheFlagsBeforeItAndEndsTheFileWithT
     }
 }
 
-TEST_F(IntroductionTest, TableLockedByAnotherConnectionBetweenGroupsStopsAtTheNextMark)
+TEST_F(IntroductionTest, AnotherConnectionsLockAfterTheFirstGroupStopsTheRunAtTheSecondGroupsFirstMark)
 {
-    loadPlain(5);
-    std::unique_ptr<TableLock> lock;
-    flags->afterCommit = [&lock](int commits) {
-        if (commits == 1)
-            lock = std::make_unique<TableLock>(TableLock::Kind::Write);
+    struct Case {
+        const char *name;
+        const char *journal;
+        TableLock::Kind lock;
     };
-
-    const IntroductionOutcome outcome = documents(2).writeSingle(request());
-
-    EXPECT_EQ(outcome.end, End::FlagWriteFailed);
-    EXPECT_EQ(fileBytes("mark_7701234567.csv"), documentUpTo(3, false));
-    lock.reset();
-    EXPECT_EQ(flaggedInStore(), QList<int>({ 1, 2 }));
-    EXPECT_EQ(flaggedInGrid(), QList<int>({ 1, 2, 3 }));
-}
-
-TEST_F(IntroductionTest, FailedCommitMakesTheGroupsFirstMarkTheFailingOneAndCutsTheLinesAfterIt)
-{
-    // With a rollback journal a reader keeps a writer from committing.
-    marktable::exec("PRAGMA journal_mode=DELETE");
-    loadPlain(5);
-    std::unique_ptr<TableLock> lock;
-    flags->afterCommit = [&lock](int commits) {
-        if (commits == 1)
-            lock = std::make_unique<TableLock>(TableLock::Kind::Read);
+    const Case cases[] = {
+        // The next mark's flag statement waits for the writer and fails.
+        { "WriterLocksTheTable", "WAL", TableLock::Kind::Write },
+        // With a rollback journal a reader keeps the group's commit from going through: the
+        // group's first mark counts as the failing one and the lines after it are cut.
+        { "ReaderHoldsTheCommit", "DELETE", TableLock::Kind::Read },
     };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        flags.reset();
+        connection.close();
+        marktable::exec("delete from Marking");
+        marktable::exec(QStringLiteral("PRAGMA journal_mode=%1").arg(QLatin1String(c.journal)));
+        loadPlain(5);
+        std::unique_ptr<TableLock> lock;
+        flags->afterCommit = [&lock, &c](int commits) {
+            if (commits == 1)
+                lock = std::make_unique<TableLock>(c.lock);
+        };
 
-    const IntroductionOutcome outcome = documents(2).writeSingle(request());
+        const IntroductionOutcome outcome = documents(2).writeSingle(request());
 
-    EXPECT_EQ(outcome.end, End::FlagWriteFailed);
-    EXPECT_EQ(fileBytes("mark_7701234567.csv"), documentUpTo(3, false));
-    lock.reset();
-    EXPECT_EQ(flaggedInStore(), QList<int>({ 1, 2 }));
-    EXPECT_EQ(flaggedInGrid(), QList<int>({ 1, 2, 3 }));
+        EXPECT_EQ(outcome.end, End::FlagWriteFailed);
+        EXPECT_EQ(fileBytes("mark_7701234567.csv"), documentUpTo(3, false));
+        lock.reset();
+        EXPECT_EQ(flaggedInStore(), QList<int>({ 1, 2 }));
+        EXPECT_EQ(flaggedInGrid(), QList<int>({ 1, 2, 3 }));
+    }
 }
 
 TEST_F(IntroductionTest, FailedFlagWriteInASplitRunWritesNoFurtherFile)
