@@ -157,14 +157,13 @@ void TFrame11::runMicroinvest()
 
 void TFrame11::runSigma()
 {
+    bool saved = false;
     try {
-        Sigma();
+        saved = Sigma();
     } catch (const std::exception &error) {
         platform::logFailure("Sigma workbook", error);
-        platform::messages().showMessage(exporting::SigmaMessage::Failed);
-        return;
     }
-    platform::messages().showMessage(exporting::SigmaMessage::Done);
+    platform::messages().showMessage(saved ? exporting::SigmaMessage::Done : exporting::SigmaMessage::Failed);
 }
 
 void TFrame11::runIntroduction()
@@ -204,19 +203,24 @@ void TFrame11::Microinvest()
         platform::messages().showMessage(notStorable);
 }
 
-void TFrame11::Sigma()
+bool TFrame11::Sigma()
 {
     exporting::GridCellsOf cells(ui->StringGrid1->cells());
-    const exporting::SigmaOutcome outcome
-        = exporting::SigmaWorkbook(cells, ADOConnection1).write(ui->ComboBox2->currentText());
-    if (outcome.end == exporting::SigmaOutcome::End::FlagWriteFailed) {
+    exporting::SigmaWorkbook sigma(cells, ADOConnection1);
+    const std::optional<exporting::SigmaOutcome> outcome = sigma.write(ui->ComboBox2->currentText());
+    if (!outcome) {
+        platform::logFailure("Sigma workbook", sigma.lastError());
+        return false;
+    }
+    if (outcome->end == exporting::SigmaOutcome::End::FlagWriteFailed) {
         platform::messages().showMessage(exporting::SigmaMessage::FlagWriteFailed);
-        return;
+        return true;
     }
-    if (outcome.handedOn >= 1) {
-        ui->Label15->setText(QString::number(outcome.handedOn));
-        ui->Label17->setText(exporting::handedOnCounterText(outcome.handedOn, cells.rowCount() - 1));
+    if (outcome->handedOn >= 1) {
+        ui->Label15->setText(QString::number(outcome->handedOn));
+        ui->Label17->setText(exporting::handedOnCounterText(outcome->handedOn, cells.rowCount() - 1));
     }
+    return true;
 }
 
 void TFrame11::Oborot()
@@ -240,6 +244,9 @@ void TFrame11::writeIntroduction(bool split)
         exporting::IntroductionDocuments documents(cells, flags);
         return split ? documents.writeSplit(request) : documents.writeSingle(request);
     }();
+    // A document that cannot be written goes to the default error box, without "готово".
+    if (outcome.end == exporting::IntroductionOutcome::End::FileFailed)
+        throw platform::Error(outcome.message);
     if (!outcome.message.isEmpty())
         platform::messages().showMessage(outcome.message);
     if (outcome.end == exporting::IntroductionOutcome::End::FlagWriteFailed)

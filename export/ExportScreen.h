@@ -59,9 +59,10 @@ protected:
 
 private:
     // The targets' operations. Each reads the choices and the grid from this screen and
-    // reports through message boxes; an error it lets out reaches the caller.
+    // reports through message boxes; an error it lets out reaches the caller. Sigma is false
+    // when the workbook was not saved (the cause then in the log).
     virtual void Microinvest();
-    virtual void Sigma();
+    virtual bool Sigma();
     virtual void Oborot();
     virtual void OborotN();
 

@@ -3,7 +3,6 @@
 #include "common/MarkGrid.h"
 #include "common/WholeNumber.h"
 #include "export/IntroductionCsv.h"
-#include "platform/Error.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/FailureCause.h"
 
@@ -21,18 +20,11 @@ namespace {
 using common::MarkGridRow;
 
 // One document file, created or replaced at once. Lines wait in memory until flush(), so
-// that a failed write knows how far the file got and the reason from the system.
+// that a failed write knows how far the file got and the reason from the system. A step that
+// fails returns false with the reason in lastError().
 class DocumentFile {
 public:
-    explicit DocumentFile(const QString &path) : m_path(path)
-    {
-        m_descriptor
-            = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (m_descriptor < 0)
-            throw platform::Error(
-                QStringLiteral("Не удалось создать файл \"%1\": %2.")
-                    .arg(QDir::toNativeSeparators(path), platform::systemErrorCause(errno)));
-    }
+    explicit DocumentFile(QString path) : m_path(std::move(path)) { }
     ~DocumentFile()
     {
         if (m_descriptor >= 0)
@@ -41,10 +33,20 @@ public:
     DocumentFile(const DocumentFile &) = delete;
     DocumentFile &operator=(const DocumentFile &) = delete;
 
+    bool create()
+    {
+        m_descriptor
+            = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (m_descriptor >= 0)
+            return true;
+        m_error = QStringLiteral("Не удалось создать файл \"%1\": %2.")
+                      .arg(QDir::toNativeSeparators(m_path), platform::systemErrorCause(errno));
+        return false;
+    }
     void write(const QByteArray &bytes) { m_pending += bytes; }
     qint64 size() const { return m_written + m_pending.size(); }
     // Hands the waiting lines to the system: a flag is committed only after its mark's line.
-    void flush()
+    bool flush()
     {
         const char *data = m_pending.constData();
         qint64 left = m_pending.size();
@@ -52,22 +54,18 @@ public:
             const ssize_t done = ::write(m_descriptor, data, static_cast<size_t>(left));
             if (done < 0 && errno == EINTR)
                 continue;
-            if (done <= 0) {
-                // A write that takes nothing without an error leaves errno unset: say so.
-                failWrite(done < 0 ? errno : ENOSPC);
-            }
+            // A write that takes nothing without an error leaves errno unset: say so.
+            if (done <= 0)
+                return failWrite(done < 0 ? errno : ENOSPC);
             m_written += done;
             data += done;
             left -= done;
         }
         m_pending.clear();
+        return true;
     }
     // The file ends after `size` bytes, whatever was written or waits beyond.
-    void cutAfter(qint64 size)
-    {
-        if (!trimTo(size))
-            failWrite(errno);
-    }
+    bool cutAfter(qint64 size) { return trimTo(size) || failWrite(errno); }
     // The same, for the cleanup after a failure: false, with errno set, when the file stays
     // longer.
     bool trimTo(qint64 size)
@@ -82,26 +80,29 @@ public:
         m_written = size;
         return true;
     }
-    void close()
+    bool close()
     {
-        flush();
+        if (!flush())
+            return false;
         const int descriptor = std::exchange(m_descriptor, -1);
-        if (::close(descriptor) != 0 && errno != EINTR)
-            failWrite(errno);
+        return ::close(descriptor) == 0 || errno == EINTR || failWrite(errno);
     }
+    const QString &lastError() const { return m_error; }
 
 private:
-    [[noreturn]] void failWrite(int error)
+    bool failWrite(int error)
     {
         m_pending.clear();
-        throw platform::Error(QStringLiteral("Не удалось записать файл \"%1\": %2.")
-                                  .arg(QDir::toNativeSeparators(m_path), platform::systemErrorCause(error)));
+        m_error = QStringLiteral("Не удалось записать файл \"%1\": %2.")
+                      .arg(QDir::toNativeSeparators(m_path), platform::systemErrorCause(error));
+        return false;
     }
 
     QString m_path;
     int m_descriptor = -1;
     qint64 m_written = 0; // bytes in the file
     QByteArray m_pending; // bytes after them, not yet handed to the system
+    QString m_error;
 };
 
 // The group of flag writes in progress; one that an error leaves open is dropped.
@@ -135,63 +136,107 @@ private:
     bool m_open = false;
 };
 
-// A mark whose line is in the file and whose flag waits for its group's commit.
-struct WrittenMark {
-    int row;
-    qint64 endOfLine;
-};
+// How writing a document, or a step of it, ended.
+enum class Written { Done, FlagFailed, FileFailed };
 
-// Writes the marks' lines and flags: true when every flag is written, false when a flag
-// write failed (the file then ends with the failing mark's line). `committedEnd` follows the
-// end of the lines whose flags are committed.
-bool writeMarks(ExportGridCells &grid, PriceFlags &flags, int flagsPerCommit, DocumentFile &file,
-    const QList<SelectedMark> &marks, qint64 &committedEnd)
-{
-    FlagGroup group(flags);
-    QList<WrittenMark> waiting;
-    const auto showInCirculation
-        = [&grid](int row) { grid.setCell(MarkGridRow::Price, row, common::YesNoText::Yes); };
-    const auto commitWaiting = [&] {
-        file.flush();
-        if (!group.commit())
-            return false;
-        committedEnd = file.size();
-        for (const WrittenMark &mark : std::as_const(waiting))
+// The lines and flags of one document. Each mark's line goes into the file and its flag into
+// the open group; a group is committed once its lines are in the file, and only then do its
+// marks read "Да" in the grid.
+class DocumentWriter {
+public:
+    DocumentWriter(ExportGridCells &grid, PriceFlags &flags, int flagsPerCommit, DocumentFile &file)
+        : m_grid(grid), m_group(flags), m_flagsPerCommit(flagsPerCommit), m_file(file)
+    {
+    }
+
+    // FlagFailed: the file ends with the failing mark's line. FileFailed: the open group's
+    // flags are dropped and its lines, the last perhaps cut short, leave the file, which
+    // ends with the last line whose flag was committed.
+    Written write(const QByteArray &header, const QList<SelectedMark> &marks)
+    {
+        const Written written = writeLines(header, marks);
+        if (written == Written::FileFailed) {
+            m_group.drop();
+            m_file.trimTo(m_committedEnd);
+        }
+        return written;
+    }
+
+private:
+    Written writeLines(const QByteArray &header, const QList<SelectedMark> &marks)
+    {
+        m_file.write(header);
+        if (!m_file.flush())
+            return Written::FileFailed;
+        m_committedEnd = m_file.size();
+        for (qsizetype i = 0; i < marks.size(); ++i) {
+            const SelectedMark &mark = marks.at(i);
+            m_file.write(IntroductionCsv::dataLine(mark.code, i + 1 == marks.size()));
+            if (!m_group.write(mark.id))
+                return stopAt(mark);
+            m_waiting.append({ mark.row, m_file.size() });
+            if (m_waiting.size() == m_flagsPerCommit) {
+                if (const Written committed = commitWaiting(); committed != Written::Done)
+                    return committed;
+            }
+        }
+        if (!m_waiting.isEmpty()) {
+            if (const Written committed = commitWaiting(); committed != Written::Done)
+                return committed;
+        }
+        return m_file.close() ? Written::Done : Written::FileFailed;
+    }
+
+    // The flag of `mark` failed: the marks before it keep their flags, its line ends the file.
+    Written stopAt(const SelectedMark &mark)
+    {
+        if (m_waiting.isEmpty())
+            m_group.drop();
+        else if (const Written committed = commitWaiting(); committed != Written::Done)
+            return committed;
+        showInCirculation(mark.row);
+        return m_file.close() ? Written::FlagFailed : Written::FileFailed;
+    }
+
+    Written commitWaiting()
+    {
+        if (!m_file.flush())
+            return Written::FileFailed;
+        if (!m_group.commit())
+            return failGroup();
+        m_committedEnd = m_file.size();
+        for (const WaitingMark &mark : std::as_const(m_waiting))
             showInCirculation(mark.row);
-        waiting.clear();
-        return true;
-    };
+        m_waiting.clear();
+        return Written::Done;
+    }
+
     // The group's writes are gone: its first mark is the one that failed, and the lines
     // after it leave the file.
-    const auto failGroup = [&] {
-        showInCirculation(waiting.first().row);
-        file.cutAfter(waiting.first().endOfLine);
-        file.close();
-        return false;
+    Written failGroup()
+    {
+        showInCirculation(m_waiting.first().row);
+        if (!m_file.cutAfter(m_waiting.first().endOfLine) || !m_file.close())
+            return Written::FileFailed;
+        return Written::FlagFailed;
+    }
+
+    void showInCirculation(int row) { m_grid.setCell(MarkGridRow::Price, row, common::YesNoText::Yes); }
+
+    // A mark whose line is in the file and whose flag waits for its group's commit.
+    struct WaitingMark {
+        int row;
+        qint64 endOfLine;
     };
 
-    for (qsizetype i = 0; i < marks.size(); ++i) {
-        const SelectedMark &mark = marks.at(i);
-        file.write(IntroductionCsv::dataLine(mark.code, i + 1 == marks.size()));
-        if (!group.write(mark.id)) {
-            // The marks before the failing one keep their flags.
-            if (waiting.isEmpty())
-                group.drop();
-            else if (!commitWaiting())
-                return failGroup();
-            showInCirculation(mark.row);
-            file.close();
-            return false;
-        }
-        waiting.append({ mark.row, file.size() });
-        if (waiting.size() == flagsPerCommit && !commitWaiting())
-            return failGroup();
-    }
-    if (!waiting.isEmpty() && !commitWaiting())
-        return failGroup();
-    file.close();
-    return true;
-}
+    ExportGridCells &m_grid;
+    FlagGroup m_group;
+    qsizetype m_flagsPerCommit;
+    DocumentFile &m_file;
+    QList<WaitingMark> m_waiting;
+    // Where the file ends with every line of it flagged: a failed write cuts it back there.
+    qint64 m_committedEnd = 0;
+};
 
 IntroductionOutcome refused(const QString &message)
 {
@@ -221,9 +266,7 @@ IntroductionOutcome IntroductionDocuments::writeSingle(const IntroductionRequest
     if (!anyOutOfCirculation(m_grid))
         return refused(IntroductionMessage::AllInCirculation);
     const QList<SelectedMark> marks = selectMarks(m_grid, request.model, request.filter);
-    if (!writeDocument(IntroductionCsv::singleFileName(request.inn), request.inn, marks))
-        return { IntroductionOutcome::End::FlagWriteFailed, IntroductionMessage::FlagWriteFailed };
-    return { IntroductionOutcome::End::Written, {} };
+    return writeDocument(IntroductionCsv::singleFileName(request.inn), request.inn, marks);
 }
 
 IntroductionOutcome IntroductionDocuments::writeSplit(const IntroductionRequest &request)
@@ -238,30 +281,31 @@ IntroductionOutcome IntroductionDocuments::writeSplit(const IntroductionRequest 
     if (perFile > 0) {
         int k = 1;
         for (qsizetype first = 0; first < marks.size(); first += perFile, ++k) {
-            if (!writeDocument(
-                    IntroductionCsv::splitFileName(request.inn, k), request.inn, marks.mid(first, perFile)))
-                return { IntroductionOutcome::End::FlagWriteFailed, IntroductionMessage::FlagWriteFailed };
+            const IntroductionOutcome outcome = writeDocument(
+                IntroductionCsv::splitFileName(request.inn, k), request.inn, marks.mid(first, perFile));
+            if (outcome.end != IntroductionOutcome::End::Written)
+                return outcome;
         }
     }
     return { IntroductionOutcome::End::Written, {} };
 }
 
-bool IntroductionDocuments::writeDocument(
+IntroductionOutcome IntroductionDocuments::writeDocument(
     const QString &fileName, const QString &inn, const QList<SelectedMark> &marks)
 {
     DocumentFile file(platform::executableFolder() + fileName);
-    // Where the file ends with every line of it flagged: a failed write cuts it back there.
-    qint64 committedEnd = 0;
-    try {
-        file.write(IntroductionCsv::headerLines(inn));
-        file.flush();
-        committedEnd = file.size();
-        return writeMarks(m_grid, m_flags, m_flagsPerCommit, file, marks, committedEnd);
-    } catch (...) {
-        // The open group's flags are dropped: its lines, the last perhaps cut short, go too.
-        file.trimTo(committedEnd);
-        throw;
+    if (!file.create())
+        return { IntroductionOutcome::End::FileFailed, file.lastError() };
+    switch (DocumentWriter(m_grid, m_flags, m_flagsPerCommit, file)
+                .write(IntroductionCsv::headerLines(inn), marks)) {
+    case Written::Done:
+        break;
+    case Written::FlagFailed:
+        return { IntroductionOutcome::End::FlagWriteFailed, IntroductionMessage::FlagWriteFailed };
+    case Written::FileFailed:
+        return { IntroductionOutcome::End::FileFailed, file.lastError() };
     }
+    return { IntroductionOutcome::End::Written, {} };
 }
 
 } // namespace exporting

@@ -23,6 +23,7 @@ struct IntroductionOutcome {
         Refused, // a check failed: nothing written, nothing changed
         Written, // every document written: the screen recounts its counter
         FlagWriteFailed, // stopped at a failed flag write: the screen closes its connection
+        FileFailed, // a document could not be created or written: the message names it and why
     };
     End end = End::Refused;
     QString message;
@@ -34,10 +35,11 @@ struct IntroductionOutcome {
 // are in the file; when a flag write fails, the marks before the failing one stay flagged,
 // the failing mark's line ends the file and its cell reads "Да", and nothing more is written.
 //
-// A file that cannot be created or written, and a count that is not a whole number, throw
-// platform::Error for the default error box, its text naming the cause. The open group of
-// flags is then dropped and its lines leave the file: the file ends with the last line whose
-// flag was committed.
+// A file that cannot be created or written ends the run with FileFailed, the message naming
+// the file and the cause; what was written and flagged before stays. The open group of flags
+// is then dropped and its lines leave the file: the file ends with the last line whose flag
+// was committed. A count that is not a whole number throws platform::Error (common::StrToInt)
+// before any file is written.
 class IntroductionDocuments {
 public:
     static constexpr int DefaultFlagsPerCommit = 1000;
@@ -55,8 +57,9 @@ public:
 private:
     // The checks both operations share; an empty text when they pass.
     static QString requestProblem(const IntroductionRequest &request);
-    // Writes one file of the given marks; false when a flag write failed.
-    bool writeDocument(const QString &fileName, const QString &inn, const QList<SelectedMark> &marks);
+    // Writes one file of the given marks: Written, FlagWriteFailed or FileFailed.
+    IntroductionOutcome writeDocument(
+        const QString &fileName, const QString &inn, const QList<SelectedMark> &marks);
 
     ExportGridCells &m_grid;
     PriceFlags &m_flags;

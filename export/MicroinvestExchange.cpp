@@ -29,27 +29,6 @@ bool storable(const microinvest::GoodsRecord &record)
         && store::fitsTextColumn(record.code) && store::fitsTextColumn(record.objectId);
 }
 
-// Counts the rows written back, and how many of them a commit has made lasting.
-class WrittenRows {
-public:
-    explicit WrittenRows(int rowsPerCommit) : m_rowsPerCommit(rowsPerCommit) { }
-    void rowDone(bool committedNow)
-    {
-        ++m_counted;
-        if (committedNow && m_counted % m_rowsPerCommit == 0)
-            m_committed = m_counted;
-    }
-    void allCommitted() { m_committed = m_counted; }
-    // A commit that failed lost its batch: those rows are not counted.
-    void batchLost() { m_counted = m_committed; }
-    int counted() const { return m_counted; }
-
-private:
-    int m_rowsPerCommit;
-    int m_counted = 0;
-    int m_committed = 0;
-};
-
 } // namespace
 
 QString handedOnCounterText(int handedOn, int dataRows)
@@ -192,36 +171,23 @@ WriteBackOutcome MicroinvestExchange::writeBack()
     WriteBackOutcome outcome;
     m_local.openOrThrow();
     const auto closeLocal = qScopeGuard([this] { m_local.close(); });
-    WrittenRows written(RowsPerCommit);
-    {
-        store::MarkStore marks(m_local);
-        store::CommitBatch batch(m_local.database(), RowsPerCommit);
-        for (int row = 1; row < m_grid.rowCount(); ++row) {
-            if (m_grid.cell(MarkGridRow::Unload, row) != YesNoText::Yes)
-                continue;
-            const bool updated = marks.writeBack(m_grid.cell(MarkGridRow::Id, row),
-                m_grid.cell(MarkGridRow::GoodId, row), m_grid.cell(MarkGridRow::GoodName, row),
-                m_grid.cell(MarkGridRow::GoodCode, row), m_grid.cell(MarkGridRow::ObjectId, row));
-            if (!updated) {
-                outcome.message = FlagWriteFailed;
-                break;
-            }
-            const bool committed = batch.rowDone();
-            written.rowDone(committed);
-            if (!committed) {
-                written.batchLost();
-                outcome.message = FlagWriteFailed;
-                break;
-            }
-        }
-        if (batch.finish()) {
-            written.allCommitted();
-        } else {
-            written.batchLost();
+    store::MarkStore marks(m_local);
+    store::CommitBatch batch(marks, RowsPerCommit);
+    for (int row = 1; row < m_grid.rowCount(); ++row) {
+        if (m_grid.cell(MarkGridRow::Unload, row) != YesNoText::Yes)
+            continue;
+        const bool updated = marks.writeBack(m_grid.cell(MarkGridRow::Id, row),
+            m_grid.cell(MarkGridRow::GoodId, row), m_grid.cell(MarkGridRow::GoodName, row),
+            m_grid.cell(MarkGridRow::GoodCode, row), m_grid.cell(MarkGridRow::ObjectId, row));
+        if (!updated || !batch.rowDone()) {
             outcome.message = FlagWriteFailed;
+            break;
         }
     }
-    outcome.handedOn = written.counted();
+    if (!batch.finish())
+        outcome.message = FlagWriteFailed;
+    // A commit that failed lost its batch: those rows are not counted.
+    outcome.handedOn = batch.committedRows();
     return outcome;
 }
 

@@ -3,9 +3,7 @@
 #include "common/MarkGrid.h"
 #include "export/FileNamePart.h"
 #include "export/IntroductionSelection.h"
-#include "platform/Error.h"
 #include "platform/ExecutableFolder.h"
-#include "workbook/AutomationError.h"
 #include "workbook/ExcelApplication.h"
 
 #include <QScopeGuard>
@@ -33,67 +31,57 @@ std::optional<QString> storeModel(const QString &model)
     return model;
 }
 
+// Why the model cannot be part of the file name; empty when it can. A separator would lead
+// the file out of the folder, a NUL would cut its name short.
+QString modelProblem(const QString &model)
+{
+    if (model.contains(QLatin1Char('/')) || model.contains(QLatin1Char('\\')) || holdsControlCharacter(model))
+        return QStringLiteral("Модель \"%1\" не годится для имени файла").arg(model);
+    return {};
+}
+
 } // namespace
 
-SigmaWorkbook::SigmaWorkbook(
-    ExportGridCells &grid, store::LocalConnection &connection, ApplicationFactory startApplication)
-    : m_grid(grid), m_connection(connection), m_startApplication(std::move(startApplication))
+GoodsWorkbook::GoodsWorkbook(ApplicationFactory startApplication)
+    : m_startApplication(std::move(startApplication))
 {
 }
 
-SigmaWorkbook::ApplicationFactory SigmaWorkbook::defaultApplication()
+GoodsWorkbook::ApplicationFactory GoodsWorkbook::defaultApplication()
 {
     return [] { return std::make_unique<workbook::ExcelApplication>(); };
 }
 
-QString SigmaWorkbook::fileName(const QString &model)
+bool GoodsWorkbook::fail(const QString &reason)
 {
-    return QStringLiteral("Сигма товары_") + model + QStringLiteral(" .xls");
+    m_error = reason;
+    return false;
 }
 
-SigmaOutcome SigmaWorkbook::write(const QString &model)
+bool GoodsWorkbook::save(const GoodsPairs &pairs, const QString &path)
 {
-    // The model is part of the file name: a separator would lead it out of the folder, a NUL
-    // would cut the name short.
-    if (model.contains(QLatin1Char('/')) || model.contains(QLatin1Char('\\')) || holdsControlCharacter(model))
-        throw platform::Error(QStringLiteral("Модель \"%1\" не годится для имени файла").arg(model));
-
+    m_error.clear();
+    // Row 1 holds the headers.
+    if (pairs.size() > workbook::MaxRows - 1)
+        return fail(QStringLiteral("Товаров %1, а лист Excel 97–2003 вмещает %2")
+                        .arg(pairs.size())
+                        .arg(workbook::MaxRows - 1));
     std::unique_ptr<workbook::ExcelApplication> excel = m_startApplication();
+    if (!excel)
+        return fail(QStringLiteral("Приложение для книги Excel не запустилось"));
     excel->setVisible(false);
     excel->Workbooks().Add();
-    workbook::Worksheet &sheet = excel->Workbooks(1).WorkSheets(1);
-    writeHeaders(sheet);
-
-    m_connection.openOrThrow();
-    bool flagged = false;
-    {
-        // Closed also when a step fails: the file's -wal and -shm go with the last connection.
-        const auto closeConnection = qScopeGuard([this] { m_connection.close(); });
-        store::MarkStore store(m_connection);
-        const auto pairs = store.modelBarcodePairs(storeModel(model));
-        if (!pairs)
-            throw platform::Error(store.lastError());
-        fillGoods(sheet, *pairs);
-
-        excel->setDisplayAlerts(false);
-        const QString path = platform::executableFolder() + fileName(model);
-        try {
-            excel->Workbooks(1).saveas(path, workbook::ExcelApplication::xlExcel9795);
-        } catch (const workbook::AutomationError &) {
-            excel->Workbooks(1).saveas(path, workbook::ExcelApplication::xlExcel8);
-        }
-        excel->Quit();
-        excel.reset();
-
-        flagged = store.setUnloaded(storeModel(model));
-    }
-    if (!flagged)
-        return { SigmaOutcome::End::FlagWriteFailed, 0 };
-    markHandedOn(model);
-    return { SigmaOutcome::End::Flagged, handedOnCount() };
+    fillSheet(excel->Workbooks(1).WorkSheets(1), pairs);
+    excel->setDisplayAlerts(false);
+    workbook::Workbook &book = excel->Workbooks(1);
+    if (!book.saveas(path, workbook::ExcelApplication::xlExcel9795)
+        && !book.saveas(path, workbook::ExcelApplication::xlExcel8))
+        return fail(excel->lastError());
+    excel->Quit();
+    return true;
 }
 
-void SigmaWorkbook::writeHeaders(workbook::Worksheet &sheet)
+void GoodsWorkbook::fillSheet(workbook::Worksheet &sheet, const GoodsPairs &pairs)
 {
     for (int c = 0; c < GoodsHeaders.size(); ++c)
         sheet.cells(1, c + 1) = GoodsHeaders[c];
@@ -102,10 +90,6 @@ void SigmaWorkbook::writeHeaders(workbook::Worksheet &sheet)
     sheet.Columns().Range(QStringLiteral("D:D")).setColumnWidth(20);
     sheet.Columns().Range(QStringLiteral("E:E")).setColumnWidth(20);
     sheet.Columns().Range(QStringLiteral("D:D")).setNumberFormat(QStringLiteral("0"));
-}
-
-void SigmaWorkbook::fillGoods(workbook::Worksheet &sheet, const QList<std::pair<QString, QString>> &pairs)
-{
     int row = 2;
     for (const auto &[model, barcode] : pairs) {
         sheet.cells(row, 1) = model;
@@ -117,6 +101,45 @@ void SigmaWorkbook::fillGoods(workbook::Worksheet &sheet, const QList<std::pair<
         sheet.cells(row, 7) = QStringLiteral("0");
         ++row;
     }
+}
+
+SigmaWorkbook::SigmaWorkbook(ExportGridCells &grid, store::LocalConnection &connection,
+    GoodsWorkbook::ApplicationFactory startApplication)
+    : m_grid(grid), m_connection(connection), m_startApplication(std::move(startApplication))
+{
+}
+
+QString SigmaWorkbook::fileName(const QString &model)
+{
+    return QStringLiteral("Сигма товары_") + model + QStringLiteral(" .xls");
+}
+
+std::nullopt_t SigmaWorkbook::fail(const QString &reason)
+{
+    m_error = reason;
+    return std::nullopt;
+}
+
+std::optional<SigmaOutcome> SigmaWorkbook::write(const QString &model)
+{
+    m_error.clear();
+    if (const QString problem = modelProblem(model); !problem.isEmpty())
+        return fail(problem);
+    if (!m_connection.open())
+        return fail(m_connection.lastError());
+    // Closed also when a step fails: the file's -wal and -shm go with the last connection.
+    const auto closeConnection = qScopeGuard([this] { m_connection.close(); });
+    store::MarkStore store(m_connection);
+    const std::optional<GoodsPairs> pairs = store.modelBarcodePairs(storeModel(model));
+    if (!pairs)
+        return fail(store.lastError());
+    GoodsWorkbook goods(m_startApplication);
+    if (!goods.save(*pairs, platform::executableFolder() + fileName(model)))
+        return fail(goods.lastError());
+    if (!store.setUnloaded(storeModel(model)))
+        return SigmaOutcome { SigmaOutcome::End::FlagWriteFailed, 0 };
+    markHandedOn(model);
+    return SigmaOutcome { SigmaOutcome::End::Flagged, handedOnCount() };
 }
 
 void SigmaWorkbook::markHandedOn(const QString &model)

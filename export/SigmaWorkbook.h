@@ -3,10 +3,12 @@
 #include "export/ExportGridCells.h"
 #include "store/MarkStore.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace workbook {
@@ -15,6 +17,36 @@ class Worksheet;
 } // namespace workbook
 
 namespace exporting {
+
+// The goods of the Sigma list: one model and barcode pair a row.
+using GoodsPairs = QList<std::pair<QString, QString>>;
+
+// The Sigma goods list as an Excel 97-2003 workbook, made through the spreadsheet calls.
+class GoodsWorkbook {
+public:
+    // Starts the spreadsheet application; null when there is none.
+    using ApplicationFactory = std::function<std::unique_ptr<workbook::ExcelApplication>()>;
+
+    explicit GoodsWorkbook(ApplicationFactory startApplication = defaultApplication());
+
+    // Saves the list of `pairs` at `path`, replacing a file of that name: in the format 43,
+    // or 56 when that save fails; the application then quits. False, with the reason in
+    // lastError() and no file written, when no application starts, when the pairs do not fit
+    // on a sheet below its header row, or when both saves fail.
+    bool save(const GoodsPairs &pairs, const QString &path);
+    QString lastError() const { return m_error; }
+
+    // The list in `sheet`: the headers in row 1, the widths of A, C, D and E, the number
+    // format "0" of D, then one row per pair from row 2. The sheet must hold the pairs.
+    static void fillSheet(workbook::Worksheet &sheet, const GoodsPairs &pairs);
+    static ApplicationFactory defaultApplication();
+
+private:
+    bool fail(const QString &reason);
+
+    ApplicationFactory m_startApplication;
+    QString m_error;
+};
 
 // How a run that saved its workbook ended.
 struct SigmaOutcome {
@@ -29,34 +61,31 @@ struct SigmaOutcome {
 // The Sigma goods list "Сигма товары_<model> .xls" in the executable folder: one goods row
 // per distinct model and barcode of Marking (every model for "Все"), then the hand-on flag
 // of those marks in the store and in the export grid.
-//
-// A failure before the flags (no spreadsheet application, a database that cannot be opened,
-// a failing query, both saves failing, more goods than a sheet holds, a model text that would
-// lead the file out of the folder or cut its name short) throws, with no flag changed and the
-// grid as it was.
 class SigmaWorkbook {
 public:
-    using ApplicationFactory = std::function<std::unique_ptr<workbook::ExcelApplication>()>;
-
-    // `connection` is opened here and closed before write() returns or throws.
+    // `connection` is opened here and closed before write() returns.
     SigmaWorkbook(ExportGridCells &grid, store::LocalConnection &connection,
-        ApplicationFactory startApplication = defaultApplication());
+        GoodsWorkbook::ApplicationFactory startApplication = GoodsWorkbook::defaultApplication());
 
-    SigmaOutcome write(const QString &model);
+    // Nothing, with the reason in lastError(), when the workbook is not saved: a model text
+    // that would lead the file out of the folder or cut its name short, a database that
+    // cannot be opened, a failing query, no spreadsheet application, more goods than a sheet
+    // holds, both saves failing. No flag has changed then, and the grid is as it was.
+    std::optional<SigmaOutcome> write(const QString &model);
+    QString lastError() const { return m_error; }
 
     // "Сигма товары_" + model + " .xls".
     static QString fileName(const QString &model);
-    static ApplicationFactory defaultApplication();
 
 private:
-    static void writeHeaders(workbook::Worksheet &sheet);
-    static void fillGoods(workbook::Worksheet &sheet, const QList<std::pair<QString, QString>> &pairs);
+    std::nullopt_t fail(const QString &reason);
     void markHandedOn(const QString &model);
     int handedOnCount() const;
 
     ExportGridCells &m_grid;
     store::LocalConnection &m_connection;
-    ApplicationFactory m_startApplication;
+    GoodsWorkbook::ApplicationFactory m_startApplication;
+    QString m_error;
 };
 
 namespace SigmaMessage {

@@ -35,7 +35,7 @@ MarkWriter::Result MarkWriter::write(
     store::MarkStore marks(m_connection);
     if (!marks.prepareInsert())
         return Result::WriteFailed;
-    store::CommitBatch batch(m_connection.database());
+    store::CommitBatch batch(marks);
     for (int i = 0; i < count; ++i) {
         number = nextNumber(number);
         const QString markCode = code(i);

@@ -29,9 +29,13 @@ inline QString errorText(const std::exception &error)
 }
 
 // Leaves the cause of a failure in the log where a screen shows its own message instead.
+inline void logFailure(const char *what, const QString &cause)
+{
+    qWarning().noquote() << what << "failed:" << cause;
+}
 inline void logFailure(const char *what, const std::exception &error)
 {
-    qWarning().noquote() << what << "failed:" << errorText(error);
+    logFailure(what, errorText(error));
 }
 
 } // namespace platform

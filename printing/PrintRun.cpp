@@ -241,8 +241,8 @@ void PrintRun::normalEnd()
             if (!batch) {
                 // The flags stand already; rewriting all of them costs one commit per
                 // thousand rows instead of one per row.
-                batch.emplace(m_connection.database());
                 m_marks.emplace(m_connection);
+                batch.emplace(*m_marks);
             }
             if (!m_marks->setPrinted(m_grid.cell(MarkGridRow::Id, r)) || !batch->rowDone())
                 return failFlagRewrite(batch);

@@ -441,10 +441,11 @@ bool MarkStore::writeBack(const QString &id, const QString &goodId, const QStrin
         { notNull(goodId), notNull(goodName), notNull(goodCode), notNull(objectId), id });
 }
 
-CommitBatch::CommitBatch(QSqlDatabase database, int rowsPerCommit)
-    : m_database(std::move(database)), m_rowsPerCommit(std::max(rowsPerCommit, 1))
+CommitBatch::CommitBatch(MarkStore &store, int rowsPerCommit)
+    : m_store(store), m_rowsPerCommit(std::max(rowsPerCommit, 1))
 {
-    m_open = m_database.transaction();
+    // Without a group each row's statement commits on its own.
+    m_open = m_store.beginGroup();
 }
 
 CommitBatch::~CommitBatch()
@@ -457,15 +458,15 @@ bool CommitBatch::rowDone()
     if (++m_pending < m_rowsPerCommit)
         return true;
     const bool committed = finish();
-    m_open = m_database.transaction();
+    m_open = m_store.beginGroup();
     return committed;
 }
 
 bool CommitBatch::finish()
 {
-    const bool committed = !m_open || m_database.commit();
-    if (!committed)
-        m_database.rollback(); // a commit that failed may leave its transaction open
+    const bool committed = !m_open || m_store.commitGroup();
+    if (committed)
+        m_committed += m_pending;
     m_open = false;
     m_pending = 0;
     return committed;

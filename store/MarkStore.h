@@ -69,10 +69,13 @@ public:
     bool isOpen() const;
     QString lastError() const { return m_error; }
 
-    QSqlDatabase database() const;
     const QString &name() const { return m_name; }
 
 private:
+    // Only the gateway runs statements on the connection.
+    friend class MarkStore;
+    QSqlDatabase database() const;
+
     QString m_name;
     QString m_error;
 };
@@ -126,7 +129,8 @@ public:
     // "Update Marking set price='Да' where id=?": the mark is in circulation.
     bool setIntroduced(const QString &id);
 
-    // A group of statements made to last together. A failed statement inside the group
+    // A group of statements made to last together: the one way a transaction is run on
+    // Marking (CommitBatch groups per-row writes with it). A failed statement inside the group
     // leaves the group's earlier writes; a failed commit drops the whole group.
     bool beginGroup();
     bool commitGroup();
@@ -158,12 +162,17 @@ private:
     QString m_error;
 };
 
-// Groups per-row statements into commits of `rowsPerCommit` rows. A commit per row costs
-// about 40 us on SQLite, which a load of 100 000 codes cannot afford; the rows written
-// before a failure still stay, because finish() commits whatever was done.
+// Groups the per-row writes of a gateway into commits of `rowsPerCommit` rows. A commit per
+// row costs about 40 us on SQLite, which a load of 100 000 codes cannot afford; the rows
+// written before a failure still stay, because finish() commits whatever was done. Destroy
+// the batch before its gateway.
+//
+//   store::CommitBatch batch(marks, 500);
+//   for (...) if (!marks.writeBack(...) || !batch.rowDone()) break;
+//   batch.finish();   // batch.committedRows(): the rows that last
 class CommitBatch {
 public:
-    CommitBatch(QSqlDatabase database, int rowsPerCommit = 1000);
+    explicit CommitBatch(MarkStore &store, int rowsPerCommit = 1000);
     ~CommitBatch();
     CommitBatch(const CommitBatch &) = delete;
     CommitBatch &operator=(const CommitBatch &) = delete;
@@ -173,11 +182,14 @@ public:
     bool rowDone();
     // Commits the rows done so far (also run by the destructor); false when that fails.
     bool finish();
+    // The rows done whose commit went through.
+    int committedRows() const { return m_committed; }
 
 private:
-    QSqlDatabase m_database;
+    MarkStore &m_store;
     int m_rowsPerCommit;
     int m_pending = 0;
+    int m_committed = 0;
     bool m_open = false;
 };
 

@@ -5,9 +5,10 @@
 
 namespace workbook {
 
-// What an automation call raises when it cannot do what was asked, as the spreadsheet
-// program raises an error through its automation interface. The caller's guard decides
-// what the operator sees; the message says what went wrong for the log.
+// What an automation call raises when the program asks what it never should (a cell outside
+// the sheet, a workbook that is not open, a call after Quit): a fault of the program, not of
+// the machine, which the screen's guard logs. A save that fails is no such fault: saveas
+// returns false. The message says what went wrong for the log.
 class AutomationError : public std::runtime_error {
 public:
     explicit AutomationError(const QString &message)

@@ -189,8 +189,11 @@ QStringList customFormats(const Worksheet &sheet)
 }
 
 // The shared strings, cut into SST and CONTINUE records, and the EXTSST index over them.
-void sharedStrings(RecordStream &out, const Worksheet &sheet, quint32 references)
+void sharedStrings(RecordStream &out, const Worksheet &sheet)
 {
+    quint32 references = 0;
+    for (const auto &row : sheet.rows())
+        references += static_cast<quint32>(row.size());
     const auto &texts = sheet.strings().texts();
     const auto unique = static_cast<quint32>(texts.size());
     const quint32 perBucket = std::max<quint32>(8, (unique + 127) / 128);
@@ -256,31 +259,10 @@ void colInfo(RecordStream &out, int column, quint16 width, quint16 xfIndex)
     out.end();
 }
 
-} // namespace
-
-QByteArray biff8WorkbookStream(const Worksheet &sheet)
+// The formats, cell styles and the one style the sheet's cells use: four fonts, the number
+// formats of our own, the 15 style XFs, the default cell XF, one cell XF per number format.
+void styles(RecordStream &out, const QStringList &formats)
 {
-    const QStringList formats = customFormats(sheet);
-    // Cell XF of each column: the default one, or the one carrying its number format.
-    std::array<quint16, MaxColumns> columnXf {};
-    for (int c = 0; c < MaxColumns; ++c) {
-        const QString &format = sheet.columnFormats()[c].numberFormat;
-        columnXf[c] = format.isEmpty() ? DefaultCellXf
-                                       : static_cast<quint16>(DefaultCellXf + 1 + formats.indexOf(format));
-    }
-    quint32 references = 0;
-    for (const auto &row : sheet.rows())
-        references += static_cast<quint32>(row.size());
-
-    RecordStream out;
-    bof(out, 0x0005);
-    out.begin(CodePage);
-    out.u16(1200); // texts are UTF-16
-    out.end();
-    out.begin(Window1);
-    for (quint16 v : { 0, 0, 0x4000, 0x2000, 0x0038, 0, 0, 1, 600 })
-        out.u16(v);
-    out.end();
     for (int i = 0; i < 4; ++i)
         font(out);
     for (int i = 0; i < formats.size(); ++i) {
@@ -299,33 +281,53 @@ QByteArray biff8WorkbookStream(const Worksheet &sheet)
     out.u8(0);
     out.u8(0xFF);
     out.end();
+}
+
+// The workbook's global records. Returns where BOUNDSHEET keeps the sheet's BOF position,
+// known only once the globals are written.
+qsizetype globals(RecordStream &out, const Worksheet &sheet, const QStringList &formats)
+{
+    bof(out, 0x0005);
+    out.begin(CodePage);
+    out.u16(1200); // texts are UTF-16
+    out.end();
+    out.begin(Window1);
+    for (quint16 v : { 0, 0, 0x4000, 0x2000, 0x0038, 0, 0, 1, 600 })
+        out.u16(v);
+    out.end();
+    styles(out, formats);
     out.begin(BoundSheet);
     const qsizetype sheetOffsetAt = out.size();
-    out.u32(0); // the sheet's BOF position, known once the globals are written
+    out.u32(0);
     out.u8(0); // visible
     out.u8(0); // worksheet
     shortText(out, sheet.name());
     out.end();
-    sharedStrings(out, sheet, references);
+    sharedStrings(out, sheet);
     eof(out);
+    return sheetOffsetAt;
+}
 
-    out.patchU32(sheetOffsetAt, static_cast<quint32>(out.size()));
-    bof(out, 0x0010);
-    out.begin(DefColWidth);
-    out.u16(8);
-    out.end();
+using ColumnXfs = std::array<quint16, MaxColumns>;
+
+// Cell XF of each column: the default one, or the one carrying its number format.
+ColumnXfs columnXfs(const Worksheet &sheet, const QStringList &formats)
+{
+    ColumnXfs columnXf {};
     for (int c = 0; c < MaxColumns; ++c) {
-        const auto &column = sheet.columnFormats()[c];
-        if (column.width)
-            colInfo(out, c, storedColumnWidth(*column.width), columnXf[c]);
-        else if (!column.numberFormat.isEmpty())
-            colInfo(out, c, 8 * 256, columnXf[c]);
+        const QString &format = sheet.columnFormats()[c].numberFormat;
+        columnXf[c] = format.isEmpty() ? DefaultCellXf
+                                       : static_cast<quint16>(DefaultCellXf + 1 + formats.indexOf(format));
     }
+    return columnXf;
+}
 
+// The used range: the first row and column with a cell and one past the last.
+void dimensions(RecordStream &out, const std::vector<std::vector<Worksheet::Entry>> &rows)
+{
     quint32 firstRow = 0, lastRow = 0;
     quint16 firstColumn = 0, lastColumn = 0;
     bool any = false;
-    const auto &rows = sheet.rows();
     for (size_t r = 0; r < rows.size(); ++r) {
         if (rows[r].empty())
             continue;
@@ -343,7 +345,37 @@ QByteArray biff8WorkbookStream(const Worksheet &sheet)
     out.u16(any ? lastColumn + 1 : 0);
     out.u16(0);
     out.end();
+}
 
+void window2(RecordStream &out)
+{
+    out.begin(Window2);
+    out.u16(0x06B6); // gridlines, headings, zeros, default colours, outline, selected, active
+    out.u16(0);
+    out.u16(0);
+    out.u32(64); // heading colour: automatic
+    out.u16(0);
+    out.u16(0);
+    out.u32(0);
+    out.end();
+}
+
+// The sheet's records: its columns, its used range, every cell, its window.
+void sheetRecords(RecordStream &out, const Worksheet &sheet, const ColumnXfs &columnXf)
+{
+    bof(out, 0x0010);
+    out.begin(DefColWidth);
+    out.u16(8);
+    out.end();
+    for (int c = 0; c < MaxColumns; ++c) {
+        const auto &column = sheet.columnFormats()[c];
+        if (column.width)
+            colInfo(out, c, storedColumnWidth(*column.width), columnXf[c]);
+        else if (!column.numberFormat.isEmpty())
+            colInfo(out, c, 8 * 256, columnXf[c]);
+    }
+    const auto &rows = sheet.rows();
+    dimensions(out, rows);
     for (size_t r = 0; r < rows.size(); ++r) {
         for (const auto &cell : rows[r]) {
             out.begin(LabelSst);
@@ -354,17 +386,19 @@ QByteArray biff8WorkbookStream(const Worksheet &sheet)
             out.end();
         }
     }
-
-    out.begin(Window2);
-    out.u16(0x06B6); // gridlines, headings, zeros, default colours, outline, selected, active
-    out.u16(0);
-    out.u16(0);
-    out.u32(64); // heading colour: automatic
-    out.u16(0);
-    out.u16(0);
-    out.u32(0);
-    out.end();
+    window2(out);
     eof(out);
+}
+
+} // namespace
+
+QByteArray biff8WorkbookStream(const Worksheet &sheet)
+{
+    const QStringList formats = customFormats(sheet);
+    RecordStream out;
+    const qsizetype sheetOffsetAt = globals(out, sheet, formats);
+    out.patchU32(sheetOffsetAt, static_cast<quint32>(out.size()));
+    sheetRecords(out, sheet, columnXfs(sheet, formats));
     return out.take();
 }
 

@@ -21,14 +21,14 @@ Worksheet &Workbook::WorkSheets(int index)
     return m_sheet;
 }
 
-void Workbook::saveas(const QString &fileName, int fileFormat)
+bool Workbook::saveas(const QString &fileName, int fileFormat)
 {
     m_application.ensureRunning();
     if (fileFormat != ExcelApplication::xlExcel9795 && fileFormat != ExcelApplication::xlExcel8)
-        throw AutomationError(QStringLiteral("Неизвестный формат файла %1").arg(fileFormat));
+        return m_application.fail(QStringLiteral("Неизвестный формат файла %1").arg(fileFormat));
     if (m_application.displayAlerts() && QFileInfo::exists(fileName))
-        throw AutomationError(QStringLiteral("Файл \"%1\" уже существует").arg(fileName));
-    m_application.writeWorkbook(*this, fileName, fileFormat);
+        return m_application.fail(QStringLiteral("Файл \"%1\" уже существует").arg(fileName));
+    return m_application.writeWorkbook(*this, fileName, fileFormat);
 }
 
 Workbook &WorkbookCollection::Add()
@@ -73,16 +73,23 @@ void ExcelApplication::Quit()
     m_quit = true;
 }
 
-void ExcelApplication::writeWorkbook(const Workbook &book, const QString &fileName, int)
+bool ExcelApplication::writeWorkbook(const Workbook &book, const QString &fileName, int)
 {
     const QByteArray bytes = compoundFileWithWorkbook(biff8WorkbookStream(book.sheet()));
     if (bytes.isEmpty())
-        throw AutomationError(QStringLiteral("Не удалось составить файл книги"));
+        return fail(QStringLiteral("Не удалось составить файл книги"));
     // Written beside the old file and renamed over it: a failure never leaves half a workbook.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw AutomationError(
+        return fail(
             QStringLiteral("Не удалось сохранить книгу \"%1\": %2").arg(fileName, file.errorString()));
+    return true;
+}
+
+bool ExcelApplication::fail(const QString &reason)
+{
+    m_error = reason;
+    return false;
 }
 
 void ExcelApplication::ensureRunning() const

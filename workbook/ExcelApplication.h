@@ -25,9 +25,10 @@ public:
     // Writes the workbook to `fileName`, an Excel 97-2003 file for the format numbers
     // xlExcel9795 (43) and xlExcel8 (56). An existing file of that name is replaced in one
     // step, so a failed save leaves it as it was; with DisplayAlerts on, an existing file
-    // is not replaced, since nobody is there to confirm.
-    // Raises AutomationError for another format number and when the file cannot be written.
-    void saveas(const QString &fileName, int fileFormat);
+    // is not replaced, since nobody is there to confirm. False, with the reason in the
+    // application's lastError(), for another format number, for an existing file with
+    // DisplayAlerts on and when the file cannot be written.
+    [[nodiscard]] bool saveas(const QString &fileName, int fileFormat);
 
 private:
     ExcelApplication &m_application;
@@ -51,8 +52,10 @@ private:
 
 // What the program asks of the spreadsheet program, written here without it: the calls
 // come in the same shape (Workbooks().Add(), Workbooks(1).WorkSheets(1), cells(row, column)
-// = text, Columns().Range("A:A").setColumnWidth(35), saveas(name, 43), Quit()) and every
-// failure raises AutomationError, as the automation interface raises an error.
+// = text, Columns().Range("A:A").setColumnWidth(35), saveas(name, 43), Quit()). A save that
+// fails returns false with its reason in lastError(); a call the program should never make
+// (a cell outside the sheet, a workbook or sheet that is not there, a width out of range, a
+// call after Quit) raises AutomationError.
 class ExcelApplication {
 public:
     static constexpr int xlExcel9795 = 43;
@@ -75,17 +78,23 @@ public:
     // Ends the application: later calls on it and saveas raise AutomationError.
     void Quit();
 
+    // Why the last save that failed did.
+    QString lastError() const { return m_error; }
+
 protected:
     friend class Workbook;
     friend class WorkbookCollection;
-    // Writes `book` to `fileName` once saveas has checked the call; a test double can
-    // fail a save here.
-    virtual void writeWorkbook(const Workbook &book, const QString &fileName, int fileFormat);
+    // Writes `book` to `fileName` once saveas has checked the call; false, after fail(),
+    // when it cannot. A test double can fail a save here.
+    virtual bool writeWorkbook(const Workbook &book, const QString &fileName, int fileFormat);
+    // Keeps the reason of a failed save for lastError(); returns false.
+    bool fail(const QString &reason);
 
 private:
     void ensureRunning() const;
 
     WorkbookCollection m_workbooks;
+    QString m_error;
     bool m_visible = true;
     bool m_displayAlerts = true;
     bool m_quit = false;

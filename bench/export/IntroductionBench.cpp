@@ -9,8 +9,6 @@
 
 #include "bench/support/StoredMarks.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -39,9 +37,7 @@ public:
     {
         for (int r = 1; r < m_grid.rowCount(); ++r)
             m_grid.setCell(MarkGridRow::Price, r, common::YesNoText::No);
-        store::LocalConnection connection(QStringLiteral("bench-reset"));
-        connection.openOrThrow();
-        QSqlQuery(connection.database()).exec(QStringLiteral("update Marking set price='Нет'"));
+        benchsupport::execOnMarking(QStringLiteral("update Marking set price='Нет'"));
     }
 
 private:

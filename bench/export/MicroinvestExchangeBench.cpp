@@ -15,7 +15,6 @@
 #include "MicroinvestFixture.h"
 
 #include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -54,11 +53,8 @@ public:
             for (int c = MarkGridRow::GoodId; c <= MarkGridRow::ObjectId; ++c)
                 m_grid.setCell(c, r, QStringLiteral("0"));
         }
-        store::LocalConnection connection(QStringLiteral("bench-reset"));
-        connection.openOrThrow();
-        QSqlQuery(connection.database())
-            .exec(QStringLiteral("update Marking set unload='0', goodid='0', goodname='0', goodcode='0',"
-                                 " objectid='0'"));
+        benchsupport::execOnMarking(QStringLiteral(
+            "update Marking set unload='0', goodid='0', goodname='0', goodcode='0', objectid='0'"));
         m_microinvest.exec(QStringLiteral("delete from EGAISExcise"));
     }
 

@@ -51,8 +51,9 @@ void GoodsWorkbookWithFlags(benchmark::State &state)
     store::LocalConnection connection(QStringLiteral("bench-sigma"));
     const QString all = QStringLiteral("Все");
     for (auto _ : state) {
-        const exporting::SigmaOutcome outcome = exporting::SigmaWorkbook(cells, connection).write(all);
-        if (outcome.end != exporting::SigmaOutcome::End::Flagged || outcome.handedOn != pairs)
+        const std::optional<exporting::SigmaOutcome> outcome
+            = exporting::SigmaWorkbook(cells, connection).write(all);
+        if (!outcome || outcome->end != exporting::SigmaOutcome::End::Flagged || outcome->handedOn != pairs)
             state.SkipWithError("not every mark was handed on");
     }
     state.counters["bytes"] = static_cast<double>(

@@ -6,6 +6,9 @@
 #include "common/StringGrid.h"
 #include "store/MarkStore.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 
 #include <functional>
@@ -35,7 +38,7 @@ inline void storeMarks(int count, const std::function<StoredMark(int)> &markAt)
     connection.openOrThrow();
     {
         store::MarkStore marks(connection);
-        store::CommitBatch batch(connection.database(), 10000);
+        store::CommitBatch batch(marks, 10000);
         if (!marks.prepareInsert())
             throw std::runtime_error(marks.lastError().toStdString());
         for (int i = 1; i <= count; ++i) {
@@ -47,6 +50,28 @@ inline void storeMarks(int count, const std::function<StoredMark(int)> &markAt)
             throw std::runtime_error("the marks' commit failed");
     }
     connection.close();
+}
+
+// Runs one statement on Marking.mdb of the executable folder through a connection of its own,
+// beside the program's: resetting flags between runs. Throws when it fails.
+inline void execOnMarking(const QString &statement)
+{
+    const QString name = QStringLiteral("bench-marking");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(store::databasePath());
+        QSqlQuery query(db);
+        const bool done = db.open() && query.exec(statement);
+        const QString error = query.lastError().text() + db.lastError().text();
+        query = QSqlQuery();
+        db.close();
+        if (!done) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw std::runtime_error(error.toStdString());
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 // The export grid: the header row, then every mark of Marking in table order.

@@ -13,6 +13,7 @@
 #include "MicroinvestFixture.h"
 #include "ServiceDoubles.h"
 #include "TempExeFolder.h"
+#include "TreeTexts.h"
 
 #include <QApplication>
 #include <QFile>
@@ -50,7 +51,11 @@ public:
 
 private:
     void Microinvest() override { ran << QStringLiteral("Microinvest"); }
-    void Sigma() override { ran << QStringLiteral("Sigma"); }
+    bool Sigma() override
+    {
+        ran << QStringLiteral("Sigma");
+        return true;
+    }
     void Oborot() override { ran << QStringLiteral("Oborot"); }
     void OborotN() override { ran << QStringLiteral("OborotN"); }
 };
@@ -115,13 +120,7 @@ protected:
 
     Ui::TFrame11 &ui() { return screen.form(); }
     TTreeNodes &nodes() { return ui().CHGGTV->Items(); }
-    QStringList nodeTexts()
-    {
-        QStringList texts;
-        for (int i = 0; i < nodes().count(); ++i)
-            texts << nodes().node(i)->text(0);
-        return texts;
-    }
+    QStringList nodeTexts() { return nodeTextsOf(nodes()); }
     QStringList counters() { return { ui().Label13->text(), ui().Label16->text(), ui().Label17->text() }; }
     QStringList counts() { return { ui().Label12->text(), ui().Label14->text(), ui().Label15->text() }; }
     bool microinvestControlsShown()
@@ -213,10 +212,7 @@ TEST_F(ExportOpener, FillsTheScreenByTheSettingsFile)
                  static_cast<QWidget *>(form.CheckBox2), static_cast<QWidget *>(form.CHGGTV) }) {
             EXPECT_EQ(!control->isHidden(), c.microinvest) << control->objectName().toStdString();
         }
-        QStringList texts;
-        for (int i = 0; i < form.CHGGTV->Items().count(); ++i)
-            texts << form.CHGGTV->Items().node(i)->text(0);
-        EXPECT_EQ(texts, c.nodes);
+        EXPECT_EQ(nodeTextsOf(form.CHGGTV->Items()), c.nodes);
 
         ASSERT_EQ(fresh.grid().rowCount(), 4);
         EXPECT_EQ(fresh.grid().columnWidth(1), form.StringGrid1->width() - 725);
@@ -452,10 +448,7 @@ TEST_F(ExportOpener, GroupTreeFailuresStopTheOpenerWithTheirMessages)
         RecordingScreen fresh;
         fresh.open(dataOwner);
         EXPECT_EQ(services.messagesShown, QStringList({ c.message }));
-        QStringList texts;
-        for (int i = 0; i < fresh.form().CHGGTV->Items().count(); ++i)
-            texts << fresh.form().CHGGTV->Items().node(i)->text(0);
-        EXPECT_EQ(texts, c.nodesKept);
+        EXPECT_EQ(nodeTextsOf(fresh.form().CHGGTV->Items()), c.nodesKept);
         EXPECT_EQ(fresh.form().ComboBox4->count(), 0);
         EXPECT_EQ(fresh.form().Label13->text(), "В обороте");
         EXPECT_EQ(fresh.form().Label17->text(), "Label17");

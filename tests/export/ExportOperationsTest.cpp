@@ -12,7 +12,6 @@
 
 #include "ExportGridFromStore.h"
 #include "MarkTable.h"
-#include "PriceFlagsOnFile.h"
 #include "ServiceDoubles.h"
 #include "TempExeFolder.h"
 #include "XlrdReader.h"
@@ -22,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSqlDatabase>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -51,11 +49,7 @@ QString codeOf(int id)
 
 bool screenConnectionOpen()
 {
-    for (const QString &name : QSqlDatabase::connectionNames())
-        if (name.startsWith(QLatin1String("TFrame11.ADOConnection1."))
-            && QSqlDatabase::database(name, false).isOpen())
-            return true;
-    return false;
+    return marktable::screenConnectionOpen("TFrame11");
 }
 
 class ExportOperations : public ::testing::Test {
@@ -279,7 +273,9 @@ TEST_F(ExportOperations, ADocumentThatCannotBeCreatedGoesToTheErrorBox)
     open({ { "M" }, { "M" } }, { "M" });
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("mark_7701234567.csv")));
     introduce(All);
-    EXPECT_EQ(services.errorsShown.size(), 1);
+    EXPECT_EQ(services.errorsShown,
+        QStringList({ "Не удалось создать файл \"" + folder.file("mark_7701234567.csv")
+            + "\": на месте файла находится папка." }));
     EXPECT_TRUE(services.messagesShown.isEmpty()) << "no \"готово\"";
     EXPECT_EQ(storedColumn("price"), QStringList({ No, No }));
     EXPECT_EQ(gridColumn(MarkGridRow::Price), QStringList({ No, No }));

@@ -7,11 +7,11 @@
 
 #include "ui_Unit11.h"
 
+#include "MarkTable.h"
 #include "ServiceDoubles.h"
 #include "TempExeFolder.h"
 
 #include <QApplication>
-#include <QSqlDatabase>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -36,14 +36,9 @@ QString textOf(const QWidget *control)
     return QStringLiteral("?");
 }
 
-// Whether the screen's own connection to Marking.mdb is open.
 bool screenConnectionOpen()
 {
-    for (const QString &name : QSqlDatabase::connectionNames())
-        if (name.startsWith(QLatin1String("TFrame11.ADOConnection1."))
-            && QSqlDatabase::database(name, false).isOpen())
-            return true;
-    return false;
+    return marktable::screenConnectionOpen("TFrame11");
 }
 
 // The screen with its operations recorded instead of run.
@@ -66,11 +61,12 @@ private:
         if (microinvestFails)
             throw platform::Error(QStringLiteral("Сервер недоступен"));
     }
-    void Sigma() override
+    bool Sigma() override
     {
         record(QStringLiteral("Sigma"));
         if (sigmaFails)
             throw platform::Error(QStringLiteral("Книга не сохранена"));
+        return true;
     }
     void Oborot() override
     {

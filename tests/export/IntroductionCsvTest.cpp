@@ -12,6 +12,11 @@ struct FieldCase {
     QString field;
 };
 
+void PrintTo(const FieldCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class IdentificationField : public ::testing::TestWithParam<FieldCase> { };
 
 const QString Gs = QStringLiteral("\x1d");

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <functional>
 #include <optional>
 
 using exporting::IntroductionOutcome;
@@ -344,42 +343,41 @@ TEST_F(IntroductionTest, FailedFlagWriteKeepsTheFlagsBeforeItAndEndsTheFileWithT
     }
 }
 
-TEST_F(IntroductionTest, TableLockedByAnotherConnectionBetweenGroupsStopsAtTheNextMark)
+TEST_F(IntroductionTest, AnotherConnectionsLockAfterTheFirstGroupStopsTheRunAtTheSecondGroupsFirstMark)
 {
-    loadPlain(5);
-    std::unique_ptr<TableLock> lock;
-    flags->afterCommit = [&lock](int commits) {
-        if (commits == 1)
-            lock = std::make_unique<TableLock>(TableLock::Kind::Write);
+    struct Case {
+        const char *name;
+        const char *journal;
+        TableLock::Kind lock;
     };
-
-    const IntroductionOutcome outcome = documents(2).writeSingle(request());
-
-    EXPECT_EQ(outcome.end, End::FlagWriteFailed);
-    EXPECT_EQ(fileBytes("mark_7701234567.csv"), documentUpTo(3, false));
-    lock.reset();
-    EXPECT_EQ(flaggedInStore(), QList<int>({ 1, 2 }));
-    EXPECT_EQ(flaggedInGrid(), QList<int>({ 1, 2, 3 }));
-}
-
-TEST_F(IntroductionTest, FailedCommitMakesTheGroupsFirstMarkTheFailingOneAndCutsTheLinesAfterIt)
-{
-    // With a rollback journal a reader keeps a writer from committing.
-    marktable::exec("PRAGMA journal_mode=DELETE");
-    loadPlain(5);
-    std::unique_ptr<TableLock> lock;
-    flags->afterCommit = [&lock](int commits) {
-        if (commits == 1)
-            lock = std::make_unique<TableLock>(TableLock::Kind::Read);
+    const Case cases[] = {
+        // The next mark's flag statement waits for the writer and fails.
+        { "WriterLocksTheTable", "WAL", TableLock::Kind::Write },
+        // With a rollback journal a reader keeps the group's commit from going through: the
+        // group's first mark counts as the failing one and the lines after it are cut.
+        { "ReaderHoldsTheCommit", "DELETE", TableLock::Kind::Read },
     };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        flags.reset();
+        connection.close();
+        marktable::exec("delete from Marking");
+        marktable::exec(QStringLiteral("PRAGMA journal_mode=%1").arg(QLatin1String(c.journal)));
+        loadPlain(5);
+        std::unique_ptr<TableLock> lock;
+        flags->afterCommit = [&lock, &c](int commits) {
+            if (commits == 1)
+                lock = std::make_unique<TableLock>(c.lock);
+        };
 
-    const IntroductionOutcome outcome = documents(2).writeSingle(request());
+        const IntroductionOutcome outcome = documents(2).writeSingle(request());
 
-    EXPECT_EQ(outcome.end, End::FlagWriteFailed);
-    EXPECT_EQ(fileBytes("mark_7701234567.csv"), documentUpTo(3, false));
-    lock.reset();
-    EXPECT_EQ(flaggedInStore(), QList<int>({ 1, 2 }));
-    EXPECT_EQ(flaggedInGrid(), QList<int>({ 1, 2, 3 }));
+        EXPECT_EQ(outcome.end, End::FlagWriteFailed);
+        EXPECT_EQ(fileBytes("mark_7701234567.csv"), documentUpTo(3, false));
+        lock.reset();
+        EXPECT_EQ(flaggedInStore(), QList<int>({ 1, 2 }));
+        EXPECT_EQ(flaggedInGrid(), QList<int>({ 1, 2, 3 }));
+    }
 }
 
 TEST_F(IntroductionTest, FailedFlagWriteInASplitRunWritesNoFurtherFile)
@@ -397,18 +395,14 @@ TEST_F(IntroductionTest, FailedFlagWriteInASplitRunWritesNoFurtherFile)
     EXPECT_EQ(flaggedInGrid(), QList<int>({ 1, 2, 3, 4 }));
 }
 
-// The error that a write of documents throws; an empty text when none.
-QString errorOf(const std::function<void()> &write)
+// The message of a run that ended at a document it could not create or write; empty when
+// it ended otherwise.
+QString fileFailure(const IntroductionOutcome &outcome)
 {
-    try {
-        write();
-    } catch (const platform::Error &error) {
-        return error.message();
-    }
-    return {};
+    return outcome.end == End::FileFailed ? outcome.message : QString();
 }
 
-TEST_F(IntroductionTest, FileThatCannotBeCreatedThrowsWithItsCauseAndFlagsNothing)
+TEST_F(IntroductionTest, FileThatCannotBeCreatedEndsTheRunWithItsCauseAndFlagsNothing)
 {
     loadPlain(2);
     struct Case {
@@ -432,7 +426,7 @@ TEST_F(IntroductionTest, FileThatCannotBeCreatedThrowsWithItsCauseAndFlagsNothin
         std::optional<UnprivilegedFileAccess> asNobody;
         if (c.unprivileged)
             asNobody.emplace();
-        EXPECT_EQ(errorOf([&] { documents().writeSingle(request(c.inn)); }),
+        EXPECT_EQ(fileFailure(documents().writeSingle(request(c.inn))),
             "Не удалось создать файл \"" + path + "\": " + c.cause + ".");
     }
     QFile::setPermissions(folder.path(), writable);
@@ -443,13 +437,13 @@ TEST_F(IntroductionTest, FileThatCannotBeCreatedThrowsWithItsCauseAndFlagsNothin
     EXPECT_EQ(flags->statements, 0);
 }
 
-TEST_F(IntroductionTest, FileThatCannotBeWrittenThrowsWithItsCauseAndKeepsOnlyTheEarlierDocumentsFlags)
+TEST_F(IntroductionTest, FileThatCannotBeWrittenEndsTheRunWithItsCauseAndKeepsOnlyTheEarlierDocumentsFlags)
 {
     loadPlain(3);
     // The second document lands on a device that is always full.
     ASSERT_TRUE(QFile::link("/dev/full", folder.file("mark_7701234567_2.csv")));
 
-    EXPECT_EQ(errorOf([&] { documents().writeSplit(request(Inn, "1")); }),
+    EXPECT_EQ(fileFailure(documents().writeSplit(request(Inn, "1"))),
         "Не удалось записать файл \"" + folder.file("mark_7701234567_2.csv") + "\": нет места на диске.");
 
     EXPECT_EQ(fileBytes("mark_7701234567_1.csv"), expected::document(Inn, { "code1" }));
@@ -471,7 +465,7 @@ TEST_F(IntroductionTest, DiskRunningFullCutsTheFileBackToTheLastCommittedGroup)
     load(marks);
     ASSERT_TRUE(QFile::link(disk.file("document.csv"), folder.file("mark_7701234567.csv")));
 
-    EXPECT_EQ(errorOf([&] { documents(40).writeSingle(request()); }),
+    EXPECT_EQ(fileFailure(documents(40).writeSingle(request())),
         "Не удалось записать файл \"" + folder.file("mark_7701234567.csv") + "\": нет места на диске.");
 
     QList<QByteArray> committed;

@@ -62,7 +62,8 @@ void IntroductionTest::load(const QList<StoredMark> &marks)
         model.appendRows(std::move(rows));
     }
     QSqlDatabase::removeDatabase("grid-reader");
-    flags = std::make_unique<PriceFlagsOnFile>();
+    connection.openOrThrow();
+    flags = std::make_unique<WatchedPriceFlags>(connection);
 }
 
 void IntroductionTest::loadPlain(int n)

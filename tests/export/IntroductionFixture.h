@@ -3,15 +3,48 @@
 #include "common/StringGrid.h"
 #include "export/ExportGridCells.h"
 #include "export/IntroductionDocuments.h"
+#include "export/StorePriceFlags.h"
+#include "store/MarkStore.h"
 
-#include "PriceFlagsOnFile.h"
 #include "TempExeFolder.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+
+// The program's own flag writes through the store, counted, with a look-in after each commit
+// so that a test can lock the table between two groups.
+class WatchedPriceFlags final : public exporting::PriceFlags {
+public:
+    explicit WatchedPriceFlags(const store::LocalConnection &connection) : m_flags(connection) { }
+
+    bool beginGroup() override { return m_flags.beginGroup(); }
+    bool setInCirculation(const QString &id) override
+    {
+        ++statements;
+        return m_flags.setInCirculation(id);
+    }
+    bool commitGroup() override
+    {
+        if (!m_flags.commitGroup())
+            return false;
+        if (afterCommit)
+            afterCommit(++m_commits);
+        return true;
+    }
+    void rollbackGroup() override { m_flags.rollbackGroup(); }
+
+    // Runs after each successful commit with the number of commits so far.
+    std::function<void(int commits)> afterCommit;
+    int statements = 0;
+
+private:
+    exporting::StorePriceFlags m_flags;
+    int m_commits = 0;
+};
 
 // One stored mark; its running number is its place in the list, from 1.
 struct StoredMark {
@@ -23,7 +56,8 @@ struct StoredMark {
 };
 
 // A real Marking.mdb in a temporary executable folder, the export grid read from it as the
-// screen reads it, and the introduction documents over both.
+// screen reads it, and the introduction documents over both, their flags written by the
+// store on a connection open as the screen's is.
 class IntroductionTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -51,7 +85,8 @@ protected:
     TempExeFolder folder;
     common::StringGridModel model;
     exporting::GridCellsOf<common::StringGridModel> grid { model };
-    std::unique_ptr<PriceFlagsOnFile> flags;
+    store::LocalConnection connection { QStringLiteral("introduction-test") };
+    std::unique_ptr<WatchedPriceFlags> flags;
 };
 
 namespace expected {

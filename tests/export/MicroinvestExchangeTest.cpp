@@ -17,13 +17,9 @@
 
 #include <QFile>
 #include <QLocale>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <stdexcept>
 
 using common::MarkGridRow;
 
@@ -77,26 +73,19 @@ protected:
     // Stores the marks (running numbers from 1) and reads the grid as the opener does.
     void load(const QList<Mark> &marks)
     {
+        QList<QVariantList> rows;
+        for (int i = 0; i < marks.size(); ++i) {
+            const Mark &mark = marks[i];
+            rows.append({ i + 1, mark.code, mark.model, mark.handedOn ? "1" : "0", mark.goods[0],
+                mark.goods[1], mark.goods[2], mark.goods[3] });
+        }
+        marktable::execRows(
+            "INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print, unload,"
+            " goodid, goodname, goodcode, objectid) VALUES (?, ?, ?, '-', 'Нет', '', '0', ?, "
+            "?, ?, ?, ?)",
+            rows);
         store::LocalConnection connection(QStringLiteral("exchange-test-marks"));
         connection.openOrThrow();
-        QSqlDatabase db = connection.database();
-        db.transaction();
-        {
-            QSqlQuery insert(db);
-            insert.prepare("INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print, unload,"
-                           " goodid, goodname, goodcode, objectid) VALUES (?, ?, ?, '-', 'Нет', '', '0', ?, "
-                           "?, ?, ?, ?)");
-            for (int i = 0; i < marks.size(); ++i) {
-                const Mark &mark = marks[i];
-                for (const QVariant &value :
-                    QVariantList { i + 1, mark.code, mark.model, mark.handedOn ? "1" : "0", mark.goods[0],
-                        mark.goods[1], mark.goods[2], mark.goods[3] })
-                    insert.addBindValue(value);
-                if (!insert.exec())
-                    throw std::runtime_error(insert.lastError().text().toStdString());
-            }
-        }
-        db.commit();
         readGrid(connection);
     }
     // The grid read anew from Marking, as when the operator opens the screen again.
@@ -202,6 +191,11 @@ struct DealingCase {
     QList<Stored> stored;
     QString counter;
 };
+
+void PrintTo(const DealingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class Dealing : public MicroinvestExchangeTest, public ::testing::WithParamInterface<DealingCase> { };
 
@@ -520,16 +514,12 @@ TEST_F(MicroinvestExchangeTest, ARunAfterAFailedWriteBackTakesTheInsertedMarksAs
         = { { "10", "1", "0", "code1" }, { "10", "1", "0", "code2" }, { "10", "1", "0", "code3" } };
     {
         // Another program holds Marking.mdb past the busy timeout during the write-back.
-        store::LocalConnection holder(QStringLiteral("exchange-test-holder"));
-        holder.openOrThrow();
-        QSqlQuery lock(holder.database());
-        ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE")) << lock.lastError().text().toStdString();
+        const TableLock lock(TableLock::Kind::Write);
 
         screen.Button1Click();
 
         EXPECT_EQ(services.messagesShown, (QStringList { "Ошибка записи Флага печати!", Done }));
         EXPECT_EQ(excise(), inserted);
-        lock.exec("ROLLBACK");
     }
     ASSERT_EQ(stored(), QList<Stored>(3, notHandedOn()));
 

@@ -2,21 +2,16 @@
 
 #include "common/MarkGrid.h"
 #include "common/StringGrid.h"
-#include "platform/Error.h"
 #include "store/MarkStore.h"
-#include "workbook/AutomationError.h"
 #include "workbook/ExcelApplication.h"
 
 #include "ExportGridFromStore.h"
 #include "MarkTable.h"
-#include "PriceFlagsOnFile.h"
 #include "TempExeFolder.h"
 #include "XlrdReader.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using common::MarkGridRow;
@@ -50,26 +45,14 @@ void addMarks(const QList<Mark> &marks)
 // `count` marks of one model, each with its own barcode, in one transaction.
 void addDistinctPairs(int count)
 {
-    const QString name = QStringLiteral("sigma-test-fill");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(store::databasePath());
-        ASSERT_TRUE(db.open());
-        db.transaction();
-        QSqlQuery insert(db);
-        insert.prepare(
-            QStringLiteral("INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print,"
-                           " unload, goodid, goodname, goodcode, objectid)"
-                           " VALUES (1, 'code', 'M', '-', 'Нет', ?, '0', '0', '0', '0', '0', '0')"));
-        for (int i = 0; i < count; ++i) {
-            insert.bindValue(0, QString::number(4600000000000LL + i));
-            ASSERT_TRUE(insert.exec());
-        }
-        ASSERT_TRUE(db.commit());
-        insert = QSqlQuery();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    QList<QVariantList> barcodes;
+    for (int i = 0; i < count; ++i)
+        barcodes.append({ QString::number(4600000000000LL + i) });
+    marktable::execRows(
+        QStringLiteral("INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print,"
+                       " unload, goodid, goodname, goodcode, objectid)"
+                       " VALUES (1, 'code', 'M', '-', 'Нет', ?, '0', '0', '0', '0', '0', '0')"),
+        barcodes);
 }
 
 QStringList storedFlags()
@@ -124,13 +107,12 @@ public:
     ScriptedExcel(QList<int> failing, QList<int> &tried) : m_failing(std::move(failing)), m_tried(tried) { }
 
 protected:
-    void writeWorkbook(const workbook::Workbook &book, const QString &fileName, int fileFormat) override
+    bool writeWorkbook(const workbook::Workbook &book, const QString &fileName, int fileFormat) override
     {
         m_tried << fileFormat;
         if (m_failing.contains(fileFormat))
-            throw workbook::AutomationError(
-                QStringLiteral("Сохранение в формате %1 не удалось").arg(fileFormat));
-        ExcelApplication::writeWorkbook(book, fileName, fileFormat);
+            return fail(QStringLiteral("Сохранение в формате %1 не удалось").arg(fileFormat));
+        return ExcelApplication::writeWorkbook(book, fileName, fileFormat);
     }
 
 private:
@@ -142,10 +124,29 @@ class SigmaWorkbookTest : public ::testing::Test {
 protected:
     void SetUp() override { store::creatBased(); }
 
-    SigmaOutcome write(const QString &model,
-        SigmaWorkbook::ApplicationFactory application = SigmaWorkbook::defaultApplication())
+    using ApplicationFactory = exporting::GoodsWorkbook::ApplicationFactory;
+
+    // A run that saves its workbook.
+    SigmaOutcome write(
+        const QString &model, ApplicationFactory application = exporting::GoodsWorkbook::defaultApplication())
     {
-        return SigmaWorkbook(cells, connection, std::move(application)).write(model);
+        SigmaWorkbook sigma(cells, connection, std::move(application));
+        const std::optional<SigmaOutcome> outcome = sigma.write(model);
+        if (!outcome) {
+            ADD_FAILURE() << "no workbook: " << sigma.lastError().toStdString();
+            return {};
+        }
+        return *outcome;
+    }
+    // Why a run saved no workbook; empty when it did.
+    QString failureOf(
+        const QString &model, ApplicationFactory application = exporting::GoodsWorkbook::defaultApplication())
+    {
+        SigmaWorkbook sigma(cells, connection, std::move(application));
+        if (sigma.write(model))
+            return {};
+        EXPECT_FALSE(sigma.lastError().isEmpty());
+        return sigma.lastError();
     }
     QStringList gridFlags() const
     {
@@ -249,37 +250,34 @@ TEST_F(SigmaWorkbookTest, AFailedFirstSaveIsRepeatedInTheSecondFormat)
     EXPECT_EQ(gridFlags(), QStringList({ Yes }));
 }
 
-TEST_F(SigmaWorkbookTest, FailuresBeforeTheFlagsThrowAndChangeNothing)
+TEST_F(SigmaWorkbookTest, FailuresBeforeTheFlagsSayWhyAndChangeNothing)
 {
     addMarks({ { "A", "1" }, { "B", "2" } });
     loadExportGrid(grid);
     const QStringList before = storedFlags();
 
     QList<int> tried;
-    EXPECT_THROW(write(All,
-                     [&tried] {
-                         return std::make_unique<ScriptedExcel>(QList<int> { 43, 56 }, tried);
-                     }),
-        workbook::AutomationError)
+    EXPECT_EQ(failureOf(All,
+                  [&tried] {
+                      return std::make_unique<ScriptedExcel>(QList<int> { 43, 56 }, tried);
+                  }),
+        "Сохранение в формате 56 не удалось")
         << "the second save failing";
     EXPECT_EQ(tried, QList<int>({ 43, 56 }));
     expectNothingChanged(before);
 
-    EXPECT_THROW(write(All,
-                     []() -> std::unique_ptr<workbook::ExcelApplication> {
-                         throw workbook::AutomationError(QStringLiteral("Нет приложения Excel.Application"));
-                     }),
-        workbook::AutomationError)
+    EXPECT_EQ(failureOf(All, [] { return std::unique_ptr<workbook::ExcelApplication>(); }),
+        "Приложение для книги Excel не запустилось")
         << "no spreadsheet application";
     expectNothingChanged(before);
 
     marktable::exec(QStringLiteral("ALTER TABLE Marking RENAME COLUMN barcode TO barcode2"));
-    EXPECT_THROW(write(All), platform::Error) << "a failing query";
+    EXPECT_TRUE(failureOf(All).startsWith("Ошибка работы с файлом Marking.mdb")) << "a failing query";
     marktable::exec(QStringLiteral("ALTER TABLE Marking RENAME COLUMN barcode2 TO barcode"));
     expectNothingChanged(before);
 
     ASSERT_TRUE(QFile::rename(store::databasePath(), folder.file("elsewhere.mdb")));
-    EXPECT_THROW(write(All), platform::Error) << "Marking.mdb missing";
+    EXPECT_EQ(failureOf(All), "Не найден файл базы данных " + store::databasePath()) << "Marking.mdb missing";
     EXPECT_TRUE(workbooksInFolder().isEmpty());
     ASSERT_TRUE(QFile::rename(folder.file("elsewhere.mdb"), store::databasePath()));
     expectNothingChanged(before);
@@ -303,7 +301,7 @@ TEST_F(SigmaWorkbookTest, AModelThatWouldLeaveTheFolderOrCutTheNameIsRefused)
         = QFileInfo(folder.path() + QStringLiteral("../sigma-escaped .xls")).absoluteFilePath();
     for (const QString &model : QStringList { escaping, QStringLiteral("a\\b") } + controls) {
         SCOPED_TRACE(model.toStdString());
-        EXPECT_THROW(write(model), platform::Error);
+        EXPECT_EQ(failureOf(model), "Модель \"" + model + "\" не годится для имени файла");
         expectNothingChanged(before);
         EXPECT_FALSE(QFileInfo::exists(outside));
         EXPECT_TRUE(QDir(folder.file(QStringLiteral("Сигма товары_x"))).isEmpty());
@@ -314,11 +312,15 @@ TEST_F(SigmaWorkbookTest, MorePairsThanASheetHoldsFailWithoutFlags)
 {
     // Row 1 holds the headers, so 65 535 pairs fill the sheet and one more cannot go in.
     addDistinctPairs(65536);
-    EXPECT_THROW(write(All), workbook::AutomationError);
+    EXPECT_EQ(failureOf(All), "Товаров 65536, а лист Excel 97–2003 вмещает 65535");
     EXPECT_TRUE(workbooksInFolder().isEmpty());
     EXPECT_EQ(
         marktable::rows(QStringLiteral("select count(*) from Marking where unload<>'0'")).value(0).value(0),
         0);
+
+    marktable::exec(QStringLiteral("delete from Marking where id = (select max(id) from Marking)"));
+    EXPECT_EQ(write(All).end, SigmaOutcome::End::Flagged) << "65 535 pairs fit";
+    EXPECT_EQ(workbooksInFolder(), QStringList({ SigmaWorkbook::fileName(All) }));
 }
 
 TEST_F(SigmaWorkbookTest, AFailingFlagStatementKeepsTheWorkbookAndChangesNoFlag)

@@ -10,7 +10,6 @@
 #include "TempExeFolder.h"
 
 #include <QFile>
-#include <QSqlDatabase>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,14 +17,9 @@
 
 namespace {
 
-// Whether the loading screen's own connection to Marking.mdb is open.
 bool screenConnectionOpen()
 {
-    for (const QString &name : QSqlDatabase::connectionNames()) {
-        if (name.startsWith("TFrame9.ADOConnection1.") && QSqlDatabase::database(name, false).isOpen())
-            return true;
-    }
-    return false;
+    return marktable::screenConnectionOpen("TFrame9");
 }
 
 class LoadingScreen : public ::testing::Test {

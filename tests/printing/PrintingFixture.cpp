@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlDatabase>
 
 namespace printingtest {
 
@@ -126,11 +125,7 @@ QList<int> PrintingScreenTest::gridPrintedNumbers()
 
 bool PrintingScreenTest::screenConnectionOpen() const
 {
-    for (const QString &name : QSqlDatabase::connectionNames())
-        if (name.startsWith(QLatin1String("TFrame8.ADOConnection1."))
-            && QSqlDatabase::database(name, false).isOpen())
-            return true;
-    return false;
+    return marktable::screenConnectionOpen("TFrame8");
 }
 
 QStringList PrintingScreenTest::column(int c)

@@ -2,6 +2,7 @@
 
 #include "DrawnTexts.h"
 #include "MicroinvestFixture.h"
+#include "TreeTexts.h"
 #include "common/Base64.h"
 #include "controls/XPCheckTreeView.h"
 
@@ -35,13 +36,7 @@ protected:
         mouse::click(button);
     }
     TTreeNodes &nodes() { return ui().CHGGTV->Items(); }
-    QStringList nodeTexts()
-    {
-        QStringList texts;
-        for (int i = 0; i < nodes().count(); ++i)
-            texts << nodes().node(i)->text(0);
-        return texts;
-    }
+    QStringList nodeTexts() { return nodeTextsOf(nodes()); }
     QStringList checkedCodes()
     {
         QStringList codes;

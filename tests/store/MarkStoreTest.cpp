@@ -127,9 +127,7 @@ TEST(MarkStore, ConnectionOpensAndClosesTheExistingFile)
     store::creatBased();
     store::LocalConnection connection("test");
     ASSERT_TRUE(connection.open()) << connection.lastError().toStdString();
-    QSqlQuery query(connection.database());
-    EXPECT_TRUE(query.exec("select count(*) from Marking"));
-    query = QSqlQuery();
+    EXPECT_EQ(store::MarkStore(connection).highestNumber(), std::optional<QString>("0"));
     connection.close();
     EXPECT_FALSE(connection.isOpen());
 }
@@ -343,6 +341,34 @@ TEST_F(MarkStoreGateway, AFailedCommitDropsTheGroupAndTheNextOneWorks)
     EXPECT_TRUE(marks.setIntroduced("2"));
     EXPECT_TRUE(marks.commitGroup());
     EXPECT_EQ(column("price"), QStringList({ "Нет", "Да" }));
+}
+
+TEST_F(MarkStoreGateway, ABatchCommitsEveryGivenRowsAndCountsOnlyTheRowsThatLast)
+{
+    insertModels({ { "A", "1" }, { "A", "2" }, { "A", "3" }, { "A", "4" }, { "A", "5" } });
+    // Without the write-ahead log a reader keeps a writer from committing.
+    connection.close();
+    marktable::exec("PRAGMA journal_mode=DELETE");
+    connection.openOrThrow();
+    store::MarkStore marks(connection);
+    {
+        store::CommitBatch batch(marks, 2);
+        const auto flag = [&](const char *id) { return marks.setIntroduced(id) && batch.rowDone(); };
+        EXPECT_TRUE(flag("1"));
+        EXPECT_EQ(column("price"), QStringList({ "Нет", "Нет", "Нет", "Нет", "Нет" }));
+        EXPECT_TRUE(flag("2"));
+        EXPECT_EQ(batch.committedRows(), 2);
+        {
+            const TableLock reader(TableLock::Kind::Read);
+            EXPECT_TRUE(flag("3"));
+            EXPECT_FALSE(flag("4")) << "the second batch's commit fails";
+        }
+        EXPECT_EQ(batch.committedRows(), 2);
+        EXPECT_TRUE(flag("5"));
+        EXPECT_TRUE(batch.finish());
+        EXPECT_EQ(batch.committedRows(), 3);
+    }
+    EXPECT_EQ(column("price"), QStringList({ "Да", "Да", "Нет", "Нет", "Да" }));
 }
 
 TEST_F(MarkStoreGateway, CountsEveryCharacterPastANulAlsoInAFileOfAnOlderBuild)

@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUuid>
 #include <stdexcept>
 
 namespace marktable {
@@ -29,6 +30,17 @@ template <typename Work> auto withDatabase(Work work)
     return result;
 }
 
+QSqlDatabase openMarking(const QString &name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(store::databasePath());
+    // A locked table fails at once instead of after the store's wait.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    if (!db.open())
+        throw std::runtime_error(db.lastError().text().toStdString());
+    return db;
+}
+
 } // namespace
 
 void exec(const QString &statement, const QVariantList &values)
@@ -40,6 +52,28 @@ void exec(const QString &statement, const QVariantList &values)
             query.bindValue(i, values[i]);
         if (!query.exec())
             throw std::runtime_error(query.lastError().text().toStdString());
+        return 0;
+    });
+}
+
+void execRows(const QString &statement, const QList<QVariantList> &rows)
+{
+    withDatabase([&](QSqlDatabase &db) {
+        if (!db.transaction())
+            throw std::runtime_error(db.lastError().text().toStdString());
+        {
+            QSqlQuery query(db);
+            if (!query.prepare(statement))
+                throw std::runtime_error(query.lastError().text().toStdString());
+            for (const QVariantList &values : rows) {
+                for (int i = 0; i < values.size(); ++i)
+                    query.bindValue(i, values[i]);
+                if (!query.exec())
+                    throw std::runtime_error(query.lastError().text().toStdString());
+            }
+        }
+        if (!db.commit())
+            throw std::runtime_error(db.lastError().text().toStdString());
         return 0;
     });
 }
@@ -75,4 +109,35 @@ int count()
     return rows(QStringLiteral("select count(*) from Marking")).value(0).value(0).toInt();
 }
 
+bool screenConnectionOpen(const char *frame)
+{
+    const QString prefix = QLatin1String(frame) + QStringLiteral(".ADOConnection1.");
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        if (name.startsWith(prefix) && QSqlDatabase::database(name, false).isOpen())
+            return true;
+    }
+    return false;
+}
+
 } // namespace marktable
+
+TableLock::TableLock(Kind kind) : m_name(QStringLiteral("table-lock-") + QUuid::createUuid().toString())
+{
+    QSqlDatabase db = marktable::openMarking(m_name);
+    QSqlQuery query(db);
+    const bool locked = kind == Kind::Write ? query.exec(QStringLiteral("BEGIN IMMEDIATE"))
+                                            : query.exec(QStringLiteral("BEGIN"))
+            && query.exec(QStringLiteral("SELECT count(*) FROM Marking")) && query.next();
+    if (!locked)
+        throw std::runtime_error(query.lastError().text().toStdString());
+}
+
+TableLock::~TableLock()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}

@@ -10,6 +10,9 @@ namespace marktable {
 
 // Runs one statement with bound values; throws std::runtime_error on failure.
 void exec(const QString &statement, const QVariantList &values = {});
+// Runs the statement once for each list of values, all in one transaction; throws
+// std::runtime_error on failure.
+void execRows(const QString &statement, const QList<QVariantList> &rows);
 // All rows of a query, each as its list of values.
 QList<QVariantList> rows(const QString &query);
 // Inserts a row as the loading screen stores it, with the given flags and goods data.
@@ -17,4 +20,23 @@ void insertMark(double namber, const QString &code, const QString &model = QStri
     const QString &print = QStringLiteral("0"), const QString &unload = QStringLiteral("0"));
 int count();
 
+// Whether the screen's own connection to Marking.mdb (ADOConnection1 of `frame`, "TFrame11")
+// is open.
+bool screenConnectionOpen(const char *frame);
+
 } // namespace marktable
+
+// A second connection to Marking.mdb that holds a lock while it lives, as another program
+// would: a write lock (BEGIN IMMEDIATE) keeps others from writing; a read lock keeps a
+// rollback-journal database from committing.
+class TableLock {
+public:
+    enum class Kind { Write, Read };
+    explicit TableLock(Kind kind);
+    ~TableLock();
+    TableLock(const TableLock &) = delete;
+    TableLock &operator=(const TableLock &) = delete;
+
+private:
+    QString m_name;
+};

@@ -22,7 +22,8 @@ TEST_F(ExcelApplicationTest, GoodsWorkbookReadsBackWithTextCellsWidthsAndFormat)
     ExcelApplication excel;
     Workbook &book = fillGoodsWorkbook(excel, goods);
     excel.setDisplayAlerts(false);
-    book.saveas(file(QStringLiteral("Сигма товары_Все .xls")), ExcelApplication::xlExcel9795);
+    ASSERT_TRUE(book.saveas(file(QStringLiteral("Сигма товары_Все .xls")), ExcelApplication::xlExcel9795))
+        << excel.lastError().toStdString();
     excel.Quit();
 
     const auto sheets = readWithXlrd(file(QStringLiteral("Сигма товары_Все .xls")));
@@ -65,7 +66,8 @@ TEST_F(ExcelApplicationTest, EmptySheetAndHeaderOnlySheetAreSaved)
         excel.Workbooks().Add();
         excel.Workbooks(1).WorkSheets(1);
         excel.setDisplayAlerts(false);
-        excel.Workbooks(1).saveas(file(QStringLiteral("empty.xls")), ExcelApplication::xlExcel8);
+        ASSERT_TRUE(excel.Workbooks(1).saveas(file(QStringLiteral("empty.xls")), ExcelApplication::xlExcel8))
+            << excel.lastError().toStdString();
     }
     const auto empty = readWithXlrd(file(QStringLiteral("empty.xls")));
     ASSERT_EQ(empty.size(), 1);
@@ -75,7 +77,9 @@ TEST_F(ExcelApplicationTest, EmptySheetAndHeaderOnlySheetAreSaved)
 
     {
         ExcelApplication excel;
-        fillGoodsWorkbook(excel, {}).saveas(file(QStringLiteral("headers.xls")), ExcelApplication::xlExcel8);
+        ASSERT_TRUE(fillGoodsWorkbook(excel, {}).saveas(
+            file(QStringLiteral("headers.xls")), ExcelApplication::xlExcel8))
+            << excel.lastError().toStdString();
     }
     const auto headers = readWithXlrd(file(QStringLiteral("headers.xls")));
     ASSERT_EQ(headers.size(), 1);
@@ -95,7 +99,8 @@ TEST_F(ExcelApplicationTest, CellKeepsTheLastTextAndAnEmptyTextClearsIt)
     sheet.cells(2, 5) = QString();
     sheet.cells(3, 1) = QStringLiteral("левый"); // written after a cell to its right
     excel.setDisplayAlerts(false);
-    excel.Workbooks(1).saveas(file(QStringLiteral("cells.xls")), ExcelApplication::xlExcel8);
+    ASSERT_TRUE(excel.Workbooks(1).saveas(file(QStringLiteral("cells.xls")), ExcelApplication::xlExcel8))
+        << excel.lastError().toStdString();
 
     const auto sheets = readWithXlrd(file(QStringLiteral("cells.xls")));
     ASSERT_EQ(sheets.size(), 1);
@@ -114,7 +119,8 @@ TEST_F(ExcelApplicationTest, CornerCellsOfTheSheetAreWritten)
     sheet.cells(1, MaxColumns) = QStringLiteral("последний столбец");
     sheet.Columns().Range(QStringLiteral("iv:IV")).setColumnWidth(0);
     excel.setDisplayAlerts(false);
-    excel.Workbooks(1).saveas(file(QStringLiteral("corners.xls")), ExcelApplication::xlExcel8);
+    ASSERT_TRUE(excel.Workbooks(1).saveas(file(QStringLiteral("corners.xls")), ExcelApplication::xlExcel8))
+        << excel.lastError().toStdString();
 
     const auto sheets = readWithXlrd(file(QStringLiteral("corners.xls")));
     ASSERT_EQ(sheets.size(), 1);
@@ -137,7 +143,8 @@ TEST_F(ExcelApplicationTest, ARangeOfColumnsTakesWidthAndFormatInEachColumn)
     for (int c = 1; c <= 5; ++c)
         sheet.cells(1, c) = QStringLiteral("x");
     excel.setDisplayAlerts(false);
-    excel.Workbooks(1).saveas(file(QStringLiteral("range.xls")), ExcelApplication::xlExcel8);
+    ASSERT_TRUE(excel.Workbooks(1).saveas(file(QStringLiteral("range.xls")), ExcelApplication::xlExcel8))
+        << excel.lastError().toStdString();
 
     const auto sheets = readWithXlrd(file(QStringLiteral("range.xls")));
     ASSERT_EQ(sheets.size(), 1);
@@ -154,6 +161,11 @@ struct RejectedCall {
     const char *what;
     std::function<void(ExcelApplication &, Worksheet &)> call;
 };
+
+void PrintTo(const RejectedCall &call, std::ostream *os)
+{
+    *os << call.what;
+}
 
 class RejectedCallTest : public testing::TestWithParam<RejectedCall> { };
 
@@ -207,7 +219,8 @@ const RejectedCall rejectedCalls[] = {
             e.setDisplayAlerts(false);
             e.Quit();
             QTemporaryDir folder;
-            book.saveas(folder.filePath(QStringLiteral("after-quit.xls")), ExcelApplication::xlExcel8);
+            static_cast<void>(
+                book.saveas(folder.filePath(QStringLiteral("after-quit.xls")), ExcelApplication::xlExcel8));
         } },
 };
 

@@ -25,7 +25,8 @@ TEST_F(LibreOfficeTest, CalcReadsTheGoodsWorkbook)
         ExcelApplication excel;
         Workbook &book = fillGoodsWorkbook(excel, goods);
         excel.setDisplayAlerts(false);
-        book.saveas(file(QStringLiteral("book.xls")), ExcelApplication::xlExcel9795);
+        ASSERT_TRUE(book.saveas(file(QStringLiteral("book.xls")), ExcelApplication::xlExcel9795))
+            << excel.lastError().toStdString();
         excel.Quit();
     }
 

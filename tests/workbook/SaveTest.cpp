@@ -1,6 +1,5 @@
 #include "WorkbookFixture.h"
 #include "XlrdReader.h"
-#include "workbook/AutomationError.h"
 
 #include "UnprivilegedFileAccess.h"
 
@@ -27,21 +26,25 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    // Saves a small goods workbook; raises what saveas raises.
-    void save(const QString &path, int format, bool displayAlerts = false)
+    // Saves a small goods workbook; false, with the reason in saveError, when saveas fails.
+    bool save(const QString &path, int format, bool displayAlerts = false)
     {
         ExcelApplication excel;
         Workbook &book = fillGoodsWorkbook(excel, someGoods);
         excel.setDisplayAlerts(displayAlerts);
-        book.saveas(path, format);
+        const bool saved = book.saveas(path, format);
+        saveError = excel.lastError();
         excel.Quit();
+        return saved;
     }
+
+    QString saveError;
 };
 
 TEST_F(SaveTest, Formats43And56WriteTheSameWorkbook)
 {
-    save(file(QStringLiteral("43.xls")), 43);
-    save(file(QStringLiteral("56.xls")), 56);
+    ASSERT_TRUE(save(file(QStringLiteral("43.xls")), 43)) << saveError.toStdString();
+    ASSERT_TRUE(save(file(QStringLiteral("56.xls")), 56)) << saveError.toStdString();
     const QByteArray bytes = readFile(file(QStringLiteral("43.xls")));
     ASSERT_FALSE(bytes.isEmpty());
     EXPECT_TRUE(bytes.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1"))) << "an OLE2 compound file";
@@ -53,12 +56,13 @@ TEST_F(SaveTest, Formats43And56WriteTheSameWorkbook)
 
 class BadFormatTest : public SaveTest, public testing::WithParamInterface<int> { };
 
-TEST_P(BadFormatTest, RaisesAndTouchesNoFile)
+TEST_P(BadFormatTest, FailsAndTouchesNoFile)
 {
     const QString existing = file(QStringLiteral("existing.xls"));
     writeFile(existing, "old content");
-    EXPECT_THROW(save(existing, GetParam()), AutomationError);
-    EXPECT_THROW(save(file(QStringLiteral("new.xls")), GetParam()), AutomationError);
+    EXPECT_FALSE(save(existing, GetParam()));
+    EXPECT_EQ(saveError, QStringLiteral("Неизвестный формат файла %1").arg(GetParam()));
+    EXPECT_FALSE(save(file(QStringLiteral("new.xls")), GetParam()));
     EXPECT_EQ(readFile(existing), QByteArray("old content"));
     EXPECT_EQ(folderEntries(), QStringList { QStringLiteral("existing.xls") });
 }
@@ -69,7 +73,7 @@ TEST_F(SaveTest, AnExistingFileIsReplacedWholeWithAlertsOff)
 {
     const QString path = file(QStringLiteral("Сигма товары_Все .xls"));
     writeFile(path, QByteArray(100000, 'z'));
-    save(path, 43);
+    ASSERT_TRUE(save(path, 43)) << saveError.toStdString();
     EXPECT_EQ(readWithXlrd(path).value(0).cells.value({ 2, 4 }).value, QStringLiteral("4600000000011"));
     EXPECT_EQ(folderEntries(), QStringList { QStringLiteral("Сигма товары_Все .xls") })
         << "no temporary file stays";
@@ -79,11 +83,12 @@ TEST_F(SaveTest, WithAlertsOnAnExistingFileIsKept)
 {
     const QString path = file(QStringLiteral("book.xls"));
     writeFile(path, "keep me");
-    EXPECT_THROW(save(path, 56, true), AutomationError);
+    EXPECT_FALSE(save(path, 56, true));
+    EXPECT_EQ(saveError, "Файл \"" + path + "\" уже существует");
     EXPECT_EQ(readFile(path), QByteArray("keep me"));
 }
 
-TEST_F(SaveTest, AnUnwritablePlaceRaisesAndLeavesNothing)
+TEST_F(SaveTest, AnUnwritablePlaceFailsAndLeavesNothing)
 {
     writeFile(file(QStringLiteral("plain-file")), "x");
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("folder.xls")));
@@ -93,14 +98,14 @@ TEST_F(SaveTest, AnUnwritablePlaceRaisesAndLeavesNothing)
     };
     for (const QString &place : places) {
         SCOPED_TRACE(place.toStdString());
-        EXPECT_THROW(save(place, 43), AutomationError);
-        EXPECT_THROW(save(place, 56), AutomationError);
+        EXPECT_FALSE(save(place, 43));
+        EXPECT_FALSE(save(place, 56));
     }
     EXPECT_TRUE(QFileInfo(file(QStringLiteral("folder.xls"))).isDir());
     EXPECT_EQ(folderEntries(), (QStringList { QStringLiteral("folder.xls"), QStringLiteral("plain-file") }));
 }
 
-TEST_F(SaveTest, AReadOnlyFolderRaises)
+TEST_F(SaveTest, AReadOnlyFolderFails)
 {
     const QString folder = file(QStringLiteral("locked"));
     ASSERT_TRUE(QDir().mkdir(folder));
@@ -111,21 +116,18 @@ TEST_F(SaveTest, AReadOnlyFolderRaises)
     {
         // Root writes into read-only folders: the permissions are checked as another user.
         UnprivilegedFileAccess asNobody;
-        EXPECT_THROW(save(folder + QStringLiteral("/book.xls"), 43), AutomationError);
+        EXPECT_FALSE(save(folder + QStringLiteral("/book.xls"), 43));
     }
     EXPECT_TRUE(QDir(folder).isEmpty());
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-TEST_F(SaveTest, TheFailureMessageNamesTheFile)
+TEST_F(SaveTest, TheFailureReasonNamesTheFile)
 {
     const QString place = file(QStringLiteral("missing-folder/book.xls"));
-    try {
-        save(place, 43);
-        FAIL() << "the save did not raise";
-    } catch (const AutomationError &e) {
-        EXPECT_TRUE(e.message().contains(place)) << e.message().toStdString();
-    }
+    ASSERT_FALSE(save(place, 43));
+    EXPECT_TRUE(saveError.startsWith("Не удалось сохранить книгу \"" + place + "\": "))
+        << saveError.toStdString();
 }
 
 } // namespace

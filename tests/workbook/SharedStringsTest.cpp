@@ -58,7 +58,8 @@ TEST_F(SharedStringsTest, ManyAndLongTextsGoOnInContinueRecordsAndReadBackWhole)
     EXPECT_EQ(ids.value(sst + 1 + continues), ExtSstId);
 
     excel.setDisplayAlerts(false);
-    excel.Workbooks(1).saveas(file(QStringLiteral("strings.xls")), ExcelApplication::xlExcel8);
+    ASSERT_TRUE(excel.Workbooks(1).saveas(file(QStringLiteral("strings.xls")), ExcelApplication::xlExcel8))
+        << excel.lastError().toStdString();
     const auto sheets = readWithXlrd(file(QStringLiteral("strings.xls")));
     ASSERT_EQ(sheets.size(), 1);
     ASSERT_EQ(sheets[0].cells.size(), 2 * texts.size());
