@@ -8,7 +8,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${FUZZ_SECONDS:-10}"
 clang="$(bash "$root/scripts/find-clang.sh")"
 build="$root/build-fuzz"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clang" -DQUILLORY_FUZZ=ON >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$clang" -DQUILLORY_FUZZ=ON \
+  -DQUILLORY_BUILD_TESTS=OFF -DQUILLORY_BUILD_BENCHMARKS=OFF >/dev/null
 targets=(mark_file profile_file base64 check_tree template group_tree whole_stock connection_target
   shared_strings introduction_field str_to_int)
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
