@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QUrl>
 #include <QUuid>
 
@@ -69,6 +70,16 @@ int systemError(const QSqlDriver *driver)
         return 0;
     sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.constData());
     return engine ? sqlite3_system_errno(engine) : 0;
+}
+
+// The engine's own statement behind a prepared query of the local connection; null when the
+// query has none (its connection closed). The driver keeps owning it.
+sqlite3_stmt *engineStatement(const QSqlQuery &query)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(handle.constData());
 }
 
 void exec(QSqlQuery &query, const QString &statement)
@@ -249,19 +260,52 @@ bool MarkStore::runOnce(const QString &statement, const QVariantList &values)
     return exec(query);
 }
 
+bool MarkStore::prepareKept(QSqlQuery &query, const QString &statement)
+{
+    if (!query.lastQuery().isEmpty())
+        return true;
+    query = QSqlQuery(m_database);
+    if (query.prepare(statement))
+        return true;
+    m_error = errorText(query.lastError());
+    query = QSqlQuery();
+    return false;
+}
+
 bool MarkStore::runKept(QSqlQuery &query, const QString &statement, const QVariantList &values)
 {
-    if (query.lastQuery().isEmpty()) {
-        query = QSqlQuery(m_database);
-        if (!query.prepare(statement)) {
-            m_error = errorText(query.lastError());
-            query = QSqlQuery();
-            return false;
-        }
-    }
+    if (!prepareKept(query, statement))
+        return false;
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values[i]);
     return exec(query);
+}
+
+bool MarkStore::runKeptTexts(
+    QSqlQuery &query, const QString &statement, std::initializer_list<const QString *> values)
+{
+    if (!prepareKept(query, statement))
+        return false;
+    sqlite3_stmt *const engine = engineStatement(query);
+    if (!engine) {
+        int i = 0;
+        for (const QString *value : values)
+            query.bindValue(i++, *value);
+        return exec(query);
+    }
+    // Bound as the driver binds a text: its UTF-16 as it stands, for the engine to convert.
+    int i = 0;
+    for (const QString *value : values)
+        sqlite3_bind_text16(
+            engine, ++i, value->unicode(), static_cast<int>(value->size() * 2), SQLITE_STATIC);
+    const int result = sqlite3_step(engine);
+    if (result != SQLITE_DONE)
+        m_error = errorText(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(engine))),
+            QSqlError::StatementError, QString::number(result)));
+    // Reset at once: a statement left running would keep its group from committing.
+    sqlite3_reset(engine);
+    sqlite3_clear_bindings(engine);
+    return result == SQLITE_DONE;
 }
 
 bool MarkStore::clear()
@@ -308,11 +352,10 @@ bool MarkStore::insert(
         m_error = TooLong;
         return false;
     }
-    m_insert.bindValue(0, number);
-    m_insert.bindValue(1, notNull(code));
-    m_insert.bindValue(2, notNull(model));
-    m_insert.bindValue(3, notNull(barcode));
-    return exec(m_insert);
+    const QString codeText = notNull(code);
+    const QString modelText = notNull(model);
+    const QString barcodeText = notNull(barcode);
+    return runKeptTexts(m_insert, {}, { &number, &codeText, &modelText, &barcodeText });
 }
 
 bool MarkStore::readMarks(MarkOrder order, const std::function<void(const MarkRecord &)> &take)
@@ -361,7 +404,8 @@ bool MarkStore::setPrinted(const QString &id)
 
 bool MarkStore::setIntroduced(const QString &id)
 {
-    return runKept(m_introducedFlag, QStringLiteral("Update Marking set price='Да' where id=?"), { id });
+    return runKeptTexts(
+        m_introducedFlag, QStringLiteral("Update Marking set price='Да' where id=?"), { &id });
 }
 
 bool MarkStore::beginGroup()

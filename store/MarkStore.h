@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -151,7 +152,12 @@ public:
 private:
     bool exec(QSqlQuery &query);
     bool runOnce(const QString &statement, const QVariantList &values);
+    bool prepareKept(QSqlQuery &query, const QString &statement);
     bool runKept(QSqlQuery &query, const QString &statement, const QVariantList &values);
+    // A kept statement of texts run once per row: bound and stepped on the engine itself
+    // (the driver's binding costs more than the statement), else through the driver.
+    bool runKeptTexts(
+        QSqlQuery &query, const QString &statement, std::initializer_list<const QString *> values);
 
     QSqlDatabase m_database;
     QSqlQuery m_insert;
