@@ -113,11 +113,12 @@ public:
     FlagGroup(const FlagGroup &) = delete;
     FlagGroup &operator=(const FlagGroup &) = delete;
 
-    bool write(const QString &id)
+    // How many of the ids, in turn, were flagged before one failed.
+    qsizetype write(const QStringList &ids)
     {
         if (!m_open)
             m_open = m_flags.beginGroup();
-        return m_open && m_flags.setInCirculation(id);
+        return m_open ? m_flags.setAllInCirculation(ids) : 0;
     }
     bool commit()
     {
@@ -139,9 +140,9 @@ private:
 // How writing a document, or a step of it, ended.
 enum class Written { Done, FlagFailed, FileFailed };
 
-// The lines and flags of one document. Each mark's line goes into the file and its flag into
-// the open group; a group is committed once its lines are in the file, and only then do its
-// marks read "Да" in the grid.
+// The lines and flags of one document. Each mark's line goes into the file; once a group of
+// marks has its lines, their flags are written in the group, the lines handed to the file and
+// the group committed, and only then do its marks read "Да" in the grid.
 class DocumentWriter {
 public:
     DocumentWriter(ExportGridCells &grid, PriceFlags &flags, int flagsPerCommit, DocumentFile &file)
@@ -172,24 +173,37 @@ private:
         for (qsizetype i = 0; i < marks.size(); ++i) {
             const SelectedMark &mark = marks.at(i);
             m_file.write(IntroductionCsv::dataLine(mark.code, i + 1 == marks.size()));
-            if (!m_group.write(mark.id))
-                return stopAt(mark);
             m_waiting.append({ mark.row, m_file.size() });
+            m_waitingIds.append(mark.id);
             if (m_waiting.size() == m_flagsPerCommit) {
-                if (const Written committed = commitWaiting(); committed != Written::Done)
+                if (const Written committed = flagWaiting(); committed != Written::Done)
                     return committed;
             }
         }
         if (!m_waiting.isEmpty()) {
-            if (const Written committed = commitWaiting(); committed != Written::Done)
+            if (const Written committed = flagWaiting(); committed != Written::Done)
                 return committed;
         }
         return m_file.close() ? Written::Done : Written::FileFailed;
     }
 
-    // The flag of `mark` failed: the marks before it keep their flags, its line ends the file.
-    Written stopAt(const SelectedMark &mark)
+    // The waiting marks' flags, then their commit.
+    Written flagWaiting()
     {
+        const qsizetype flagged = m_group.write(m_waitingIds);
+        if (flagged < m_waiting.size())
+            return stopAt(flagged);
+        return commitWaiting();
+    }
+
+    // The flag of the waiting mark `failing` failed: the marks before it keep their flags, its
+    // line ends the file.
+    Written stopAt(qsizetype failing)
+    {
+        const WaitingMark mark = m_waiting.at(failing);
+        if (!m_file.cutAfter(mark.endOfLine))
+            return Written::FileFailed;
+        m_waiting.resize(failing);
         if (m_waiting.isEmpty())
             m_group.drop();
         else if (const Written committed = commitWaiting(); committed != Written::Done)
@@ -208,6 +222,7 @@ private:
         for (const WaitingMark &mark : std::as_const(m_waiting))
             showInCirculation(mark.row);
         m_waiting.clear();
+        m_waitingIds.clear();
         return Written::Done;
     }
 
@@ -223,7 +238,7 @@ private:
 
     void showInCirculation(int row) { m_grid.setCell(MarkGridRow::Price, row, common::YesNoText::Yes); }
 
-    // A mark whose line is in the file and whose flag waits for its group's commit.
+    // A mark whose line is in the file and whose flag waits for its group.
     struct WaitingMark {
         int row;
         qint64 endOfLine;
@@ -234,6 +249,7 @@ private:
     qsizetype m_flagsPerCommit;
     DocumentFile &m_file;
     QList<WaitingMark> m_waiting;
+    QStringList m_waitingIds;
     // Where the file ends with every line of it flagged: a failed write cuts it back there.
     qint64 m_committedEnd = 0;
 };

@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <sqlite3.h>
 
@@ -61,15 +63,42 @@ QString notNull(const QString &value)
     return value.isNull() ? QStringLiteral("") : value;
 }
 
+// The engine's connection behind a driver, null when it has none.
+sqlite3 *engineConnection(const QSqlDriver *driver)
+{
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 // The system's error number behind the engine's last failure of a connection's file, 0 when
 // it has none.
 int systemError(const QSqlDriver *driver)
 {
-    const QVariant handle = driver ? driver->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return 0;
-    sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *engine = engineConnection(driver);
     return engine ? sqlite3_system_errno(engine) : 0;
+}
+
+// Whether a group of statements (a transaction) is open on the connection.
+bool groupOpen(const QSqlDriver *driver)
+{
+    sqlite3 *engine = engineConnection(driver);
+    return engine && sqlite3_get_autocommit(engine) == 0;
+}
+
+// How many ids one statement of MarkStore::setIntroduced flags.
+constexpr qsizetype IdsPerStatement = 500;
+
+QString introducedListStatement()
+{
+    static const QString statement = [] {
+        QString text = QStringLiteral("Update Marking set price='Да' where id in (?");
+        for (qsizetype i = 1; i < IdsPerStatement; ++i)
+            text += QStringLiteral(",?");
+        return text + QLatin1Char(')');
+    }();
+    return statement;
 }
 
 // The engine's own statement behind a prepared query of the local connection; null when the
@@ -282,8 +311,9 @@ bool MarkStore::runKept(QSqlQuery &query, const QString &statement, const QVaria
 }
 
 bool MarkStore::runKeptTexts(
-    QSqlQuery &query, const QString &statement, std::initializer_list<const QString *> values)
+    QSqlQuery &query, const QString &statement, std::span<const QString *const> values)
 {
+    m_engineResult = SQLITE_OK;
     if (!prepareKept(query, statement))
         return false;
     sqlite3_stmt *const engine = engineStatement(query);
@@ -299,9 +329,11 @@ bool MarkStore::runKeptTexts(
         sqlite3_bind_text16(
             engine, ++i, value->unicode(), static_cast<int>(value->size() * 2), SQLITE_STATIC);
     const int result = sqlite3_step(engine);
-    if (result != SQLITE_DONE)
+    if (result != SQLITE_DONE) {
+        m_engineResult = result;
         m_error = errorText(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(engine))),
             QSqlError::StatementError, QString::number(result)));
+    }
     // Reset at once: a statement left running would keep its group from committing.
     sqlite3_reset(engine);
     sqlite3_clear_bindings(engine);
@@ -355,7 +387,8 @@ bool MarkStore::insert(
     const QString codeText = notNull(code);
     const QString modelText = notNull(model);
     const QString barcodeText = notNull(barcode);
-    return runKeptTexts(m_insert, {}, { &number, &codeText, &modelText, &barcodeText });
+    const QString *const values[] = { &number, &codeText, &modelText, &barcodeText };
+    return runKeptTexts(m_insert, {}, values);
 }
 
 bool MarkStore::readMarks(MarkOrder order, const std::function<void(const MarkRecord &)> &take)
@@ -404,8 +437,33 @@ bool MarkStore::setPrinted(const QString &id)
 
 bool MarkStore::setIntroduced(const QString &id)
 {
-    return runKeptTexts(
-        m_introducedFlag, QStringLiteral("Update Marking set price='Да' where id=?"), { &id });
+    const QString *const values[] = { &id };
+    return runKeptTexts(m_introducedFlag, QStringLiteral("Update Marking set price='Да' where id=?"), values);
+}
+
+qsizetype MarkStore::setIntroduced(const QStringList &ids)
+{
+    std::array<const QString *, IdsPerStatement> values {};
+    const bool inGroup = groupOpen(m_database.driver());
+    for (qsizetype first = 0; first < ids.size(); first += IdsPerStatement) {
+        const qsizetype count = std::min(IdsPerStatement, ids.size() - first);
+        // A short list is filled up with its last id: the statement stays the same.
+        for (qsizetype i = 0; i < IdsPerStatement; ++i)
+            values[static_cast<size_t>(i)] = &ids[first + std::min(i, count - 1)];
+        if (runKeptTexts(m_introducedFlags, introducedListStatement(), values))
+            continue;
+        // The failed statement took back its own writes and only them, unless the engine
+        // rolled back the whole group. A lock stops the first id as well.
+        const int primary = m_engineResult & 0xff;
+        if ((inGroup && !groupOpen(m_database.driver())) || primary == SQLITE_BUSY
+            || primary == SQLITE_LOCKED)
+            return first;
+        for (qsizetype i = first; i < first + count; ++i) {
+            if (!setIntroduced(ids[i]))
+                return i;
+        }
+    }
+    return ids.size();
 }
 
 bool MarkStore::beginGroup()
