@@ -44,6 +44,10 @@ public:
         return false;
     }
     void write(const QByteArray &bytes) { m_pending += bytes; }
+    void writeDataLine(const QString &code, bool lastOfFile)
+    {
+        IntroductionCsv::appendDataLine(m_pending, code, lastOfFile);
+    }
     qint64 size() const { return m_written + m_pending.size(); }
     // Hands the waiting lines to the system: a flag is committed only after its mark's line.
     bool flush()
@@ -153,7 +157,7 @@ public:
     // FlagFailed: the file ends with the failing mark's line. FileFailed: the open group's
     // flags are dropped and its lines, the last perhaps cut short, leave the file, which
     // ends with the last line whose flag was committed.
-    Written write(const QByteArray &header, const QList<SelectedMark> &marks)
+    Written write(const QByteArray &header, std::span<const SelectedMark> marks)
     {
         const Written written = writeLines(header, marks);
         if (written == Written::FileFailed) {
@@ -164,15 +168,15 @@ public:
     }
 
 private:
-    Written writeLines(const QByteArray &header, const QList<SelectedMark> &marks)
+    Written writeLines(const QByteArray &header, std::span<const SelectedMark> marks)
     {
         m_file.write(header);
         if (!m_file.flush())
             return Written::FileFailed;
         m_committedEnd = m_file.size();
-        for (qsizetype i = 0; i < marks.size(); ++i) {
-            const SelectedMark &mark = marks.at(i);
-            m_file.write(IntroductionCsv::dataLine(mark.code, i + 1 == marks.size()));
+        for (size_t i = 0; i < marks.size(); ++i) {
+            const SelectedMark &mark = marks[i];
+            m_file.writeDataLine(mark.code, i + 1 == marks.size());
             m_waiting.append({ mark.row, m_file.size() });
             m_waitingIds.append(mark.id);
             if (m_waiting.size() == m_flagsPerCommit) {
@@ -297,8 +301,10 @@ IntroductionOutcome IntroductionDocuments::writeSplit(const IntroductionRequest 
     if (perFile > 0) {
         int k = 1;
         for (qsizetype first = 0; first < marks.size(); first += perFile, ++k) {
-            const IntroductionOutcome outcome = writeDocument(
-                IntroductionCsv::splitFileName(request.inn, k), request.inn, marks.mid(first, perFile));
+            const std::span<const SelectedMark> ofFile(marks.constData() + first,
+                static_cast<size_t>(std::min<qsizetype>(perFile, marks.size() - first)));
+            const IntroductionOutcome outcome
+                = writeDocument(IntroductionCsv::splitFileName(request.inn, k), request.inn, ofFile);
             if (outcome.end != IntroductionOutcome::End::Written)
                 return outcome;
         }
@@ -307,7 +313,7 @@ IntroductionOutcome IntroductionDocuments::writeSplit(const IntroductionRequest 
 }
 
 IntroductionOutcome IntroductionDocuments::writeDocument(
-    const QString &fileName, const QString &inn, const QList<SelectedMark> &marks)
+    const QString &fileName, const QString &inn, std::span<const SelectedMark> marks)
 {
     DocumentFile file(platform::executableFolder() + fileName);
     if (!file.create())
