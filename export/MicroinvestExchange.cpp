@@ -1,7 +1,7 @@
 #include "export/MicroinvestExchange.h"
 
-#include "common/MarkGrid.h"
 #include "microinvest/MicroinvestDatabase.h"
+#include "store/MarkRows.h"
 #include "store/MarkStore.h"
 
 #include <QLocale>
@@ -14,8 +14,8 @@
 namespace exporting {
 namespace {
 
-using common::MarkGridRow;
-namespace YesNoText = common::YesNoText;
+using store::MarkGridRow;
+namespace YesNoText = store::YesNoText;
 
 const QString AllModels = QStringLiteral("Все");
 const QString QueryFailed = QStringLiteral("Ошибка запроса груп товаров из Microinvest!");

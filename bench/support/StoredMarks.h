@@ -2,9 +2,9 @@
 
 // Marks in Marking.mdb for the export benchmarks, stored as the loading screen stores them, and
 // the export grid read back as the export screen reads it.
-#include "common/MarkGrid.h"
-#include "common/StringGrid.h"
+#include "store/MarkRows.h"
 #include "store/MarkStore.h"
+#include "widgets/StringGrid.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -77,7 +77,7 @@ inline void execOnMarking(const QString &statement)
 // The export grid: the header row, then every mark of Marking in table order.
 inline void readExportGrid(common::StringGridModel &grid)
 {
-    using common::MarkGridRow;
+    using store::MarkGridRow;
     grid.setColumnCount(MarkGridRow::columnCount(MarkGridRow::Variant::Export));
     grid.setRowCount(1);
     store::LocalConnection connection(QStringLiteral("bench-export-grid"));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/MarkGrid.h"
-#include "common/StringGrid.h"
+#include "store/MarkRows.h"
 #include "store/MarkStore.h"
+#include "widgets/StringGrid.h"
 
 #include <stdexcept>
 #include <vector>
@@ -11,7 +11,7 @@
 // Marking.mdb in stored order.
 inline void loadExportGrid(common::StringGridModel &grid)
 {
-    using common::MarkGridRow;
+    using store::MarkGridRow;
     grid.setColumnCount(MarkGridRow::columnCount(MarkGridRow::Variant::Export));
     grid.setRowCount(1);
     std::vector<QStringList> rows;

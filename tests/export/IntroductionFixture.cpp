@@ -1,6 +1,6 @@
 #include "IntroductionFixture.h"
 
-#include "common/MarkGrid.h"
+#include "store/MarkRows.h"
 #include "store/MarkStore.h"
 
 #include "MarkTable.h"
@@ -13,7 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-using common::MarkGridRow;
+using store::MarkGridRow;
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "export/MicroinvestExchange.h"
-#include "common/MarkGrid.h"
-#include "common/StringGrid.h"
+#include "common/Error.h"
 #include "controls/XPCheckTreeView.h"
-#include "export/ExportScreen.h"
-#include "export/ExportTargets.h"
+#include "exportscreen/ExportScreen.h"
+#include "exportscreen/ExportTargets.h"
 #include "microinvest/MicroinvestDatabase.h"
-#include "platform/Error.h"
+#include "store/MarkRows.h"
 #include "store/MarkStore.h"
+#include "widgets/StringGrid.h"
 
 #include "ui_Unit11.h"
 
@@ -21,7 +21,7 @@
 
 #include <functional>
 
-using common::MarkGridRow;
+using store::MarkGridRow;
 
 namespace {
 
@@ -116,8 +116,8 @@ protected:
 
     void choose(const QString &model = QStringLiteral("Все"), const QString &object = Shop)
     {
-        ui().ComboBox1->addItem(exporting::Target::Microinvest);
-        ui().ComboBox1->setCurrentText(exporting::Target::Microinvest);
+        ui().ComboBox1->addItem(exportscreen::Target::Microinvest);
+        ui().ComboBox1->setCurrentText(exportscreen::Target::Microinvest);
         ui().ComboBox2->addItems({ QStringLiteral("Все"), model });
         ui().ComboBox2->setCurrentText(model);
         ui().ComboBox4->show();
@@ -286,7 +286,7 @@ TEST_F(MicroinvestExchangeTest, GridShowsTheGoodsOfEveryAttachedMark)
 
     screen.Button1Click();
 
-    const common::StringGrid &grid = screen.grid();
+    const widgets::StringGrid &grid = screen.grid();
     const QStringList first = { grid.cell(MarkGridRow::Unload, 1), grid.cell(MarkGridRow::GoodId, 1),
         grid.cell(MarkGridRow::GoodName, 1), grid.cell(MarkGridRow::GoodCode, 1),
         grid.cell(MarkGridRow::ObjectId, 1) };
@@ -567,7 +567,7 @@ TEST_F(MicroinvestExchangeTest, NoGoodsInStockLeavesMarkingUnopenedUntilTheWrite
     file.close();
 
     // The unguarded opening of the write-back goes to the error box, without a message before.
-    EXPECT_THROW(screen.Button1Click(), platform::Error);
+    EXPECT_THROW(screen.Button1Click(), common::Error);
 
     EXPECT_EQ(services.messagesShown, QStringList {});
     EXPECT_EQ(excise(), QList<Excise> {});
@@ -580,7 +580,7 @@ TEST_F(MicroinvestExchangeTest, MarkingMissingAtTheWriteBackReachesTheErrorBoxWi
     chooseShoes();
     ASSERT_TRUE(QFile::remove(store::databasePath()));
 
-    EXPECT_THROW(screen.Button1Click(), platform::Error);
+    EXPECT_THROW(screen.Button1Click(), common::Error);
 
     // The count could not be read, so nothing was attached.
     EXPECT_EQ(services.messagesShown, QStringList { QueryFailed });

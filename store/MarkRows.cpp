@@ -1,0 +1,64 @@
+#include "store/MarkRows.h"
+
+#include "common/WholeNumber.h"
+
+#include <QVariant>
+
+namespace store {
+namespace {
+
+// The stored field each grid column shows.
+constexpr Field FieldOf[]
+    = { Field::Namber, Field::Marking, Field::Model, Field::Size, Field::Price, Field::Barcode, Field::Print,
+          Field::Id, Field::Unload, Field::GoodId, Field::GoodName, Field::GoodCode, Field::ObjectId };
+
+} // namespace
+
+int MarkGridRow::columnCount(Variant variant)
+{
+    return variant == Variant::Printing ? 12 : 13;
+}
+
+QStringList MarkGridRow::headers(Variant variant)
+{
+    QStringList headers = { QStringLiteral("№"), QStringLiteral("Марка"), QStringLiteral("Модель"),
+        QStringLiteral("Размер"), QStringLiteral("В обороте"), QStringLiteral("Штрих Код"),
+        QStringLiteral("Напечатано"), QStringLiteral("id"), QStringLiteral("Выгружено") };
+    if (variant == Variant::Printing)
+        headers << QStringLiteral("Выгружено") << QStringLiteral("Выгружено") << QStringLiteral("Выгружено");
+    else
+        headers << QStringLiteral("goodid") << QStringLiteral("Наименование") << QStringLiteral("Код")
+                << QStringLiteral("objectid");
+    return headers;
+}
+
+QString MarkGridRow::fieldText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Double) {
+        const double number = value.toDouble();
+        return common::wholeNumberText(number).value_or(QString::number(number, 'g', 15));
+    }
+    return value.toString();
+}
+
+QStringList MarkGridRow::fromRecord(const MarkRecord &record, Variant variant)
+{
+    const int columns = columnCount(variant);
+    QStringList cells;
+    cells.reserve(columns);
+    for (int c = 0; c < columns; ++c) {
+        const QString text = fieldText(record.value(FieldOf[c]));
+        cells << ((c == Print || c == Unload) ? YesNoText::of(text) : text);
+    }
+    return cells;
+}
+
+bool readGridRows(
+    MarkStore &marks, MarkOrder order, MarkGridRow::Variant variant, std::vector<QStringList> &rows)
+{
+    return marks.readMarks(order, [&rows, variant](const MarkRecord &record) {
+        rows.push_back(MarkGridRow::fromRecord(record, variant));
+    });
+}
+
+} // namespace store
