@@ -134,12 +134,8 @@ bool ExportOpener::readLocalDatabase()
     if (!m_connection.open())
         return fail();
     store::MarkStore marks(m_connection);
-    std::vector<QStringList> rows;
-    const bool read = marks.readMarks(store::MarkOrder::AsStored, [&rows](const store::MarkRecord &record) {
-        rows.push_back(MarkGridRow::fromRecord(record, MarkGridRow::Variant::Export));
-    });
-    // One insertion for all rows: the view lays out once, however many marks there are.
-    m_screen.grid().cells().appendRows(std::move(rows));
+    const bool read = store::readGridRows(
+        marks, store::MarkOrder::AsStored, MarkGridRow::Variant::Export, m_screen.grid().cells());
     if (!read)
         return fail();
     m_connection.close();

@@ -106,12 +106,8 @@ bool TFrame8::readMarks()
         return false;
     };
     store::MarkStore marks(ADOConnection1);
-    std::vector<QStringList> rows;
-    const bool read = marks.readMarks(store::MarkOrder::ByNumber, [&rows](const store::MarkRecord &record) {
-        rows.push_back(MarkGridRow::fromRecord(record, MarkGridRow::Variant::Printing));
-    });
-    // One insertion for all rows: the view lays out once, however many marks there are.
-    grid().cells().appendRows(std::move(rows));
+    const bool read = store::readGridRows(
+        marks, store::MarkOrder::ByNumber, MarkGridRow::Variant::Printing, grid().cells());
     if (!read)
         return fail();
     const std::optional<QStringList> models = marks.models();

@@ -1,5 +1,6 @@
 #include "store/MarkRows.h"
 
+#include "common/StringGridModel.h"
 #include "common/WholeNumber.h"
 
 #include <QVariant>
@@ -53,12 +54,25 @@ QStringList MarkGridRow::fromRecord(const MarkRecord &record, Variant variant)
     return cells;
 }
 
-bool readGridRows(
-    MarkStore &marks, MarkOrder order, MarkGridRow::Variant variant, std::vector<QStringList> &rows)
+void startGrid(common::StringGridModel &grid, MarkGridRow::Variant variant)
 {
-    return marks.readMarks(order, [&rows, variant](const MarkRecord &record) {
+    const int columns = MarkGridRow::columnCount(variant);
+    grid.setRowCount(1);
+    grid.setColumnCount(columns);
+    const QStringList titles = MarkGridRow::headers(variant);
+    for (int c = 0; c < columns; ++c)
+        grid.setCell(c, 0, titles.at(c));
+}
+
+bool readGridRows(
+    MarkStore &marks, MarkOrder order, MarkGridRow::Variant variant, common::StringGridModel &grid)
+{
+    std::vector<QStringList> rows;
+    const bool read = marks.readMarks(order, [&rows, variant](const MarkRecord &record) {
         rows.push_back(MarkGridRow::fromRecord(record, variant));
     });
+    grid.appendRows(std::move(rows));
+    return read;
 }
 
 } // namespace store

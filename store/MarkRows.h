@@ -7,6 +7,10 @@
 
 #include <vector>
 
+namespace common {
+class StringGridModel;
+}
+
 namespace store {
 
 // The flag texts of the grids and of the price column.
@@ -51,9 +55,13 @@ struct MarkGridRow {
     static QString fieldText(const QVariant &value);
 };
 
-// Every mark of Marking as the variant's grid rows, in the given order, appended to `rows`.
-// False when the read fails, with the rows read before the failure appended.
+// The grid as a screen starts it: one row, the variant's columns, the headers in row 0.
+void startGrid(common::StringGridModel &grid, MarkGridRow::Variant variant);
+
+// Appends every mark of Marking to the grid as the variant's rows, in the given order, in one
+// insertion: the view lays out once, however many marks there are. False when the read
+// fails, with the rows read before the failure appended.
 bool readGridRows(
-    MarkStore &marks, MarkOrder order, MarkGridRow::Variant variant, std::vector<QStringList> &rows);
+    MarkStore &marks, MarkOrder order, MarkGridRow::Variant variant, common::StringGridModel &grid);
 
 } // namespace store

@@ -16,12 +16,8 @@ constexpr int FixedWidths[] = { 250, 50, 75, 100, 75, 0, 100 };
 
 void layOutMarkGrid(StringGrid &grid, MarkGridRow::Variant variant)
 {
+    store::startGrid(grid.cells(), variant);
     const int columns = MarkGridRow::columnCount(variant);
-    grid.setRowCount(1);
-    grid.setColumnCount(columns);
-    const QStringList titles = MarkGridRow::headers(variant);
-    for (int c = 0; c < columns; ++c)
-        grid.setCell(c, 0, titles.at(c));
     fitCodeColumn(grid);
     int column = MarkGridRow::Model;
     for (int width : FixedWidths)

@@ -2,9 +2,9 @@
 
 // Marks in Marking.mdb for the export benchmarks, stored as the loading screen stores them, and
 // the export grid read back as the export screen reads it.
+#include "common/StringGridModel.h"
 #include "store/MarkRows.h"
 #include "store/MarkStore.h"
-#include "widgets/StringGrid.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -78,16 +78,12 @@ inline void execOnMarking(const QString &statement)
 inline void readExportGrid(common::StringGridModel &grid)
 {
     using store::MarkGridRow;
-    grid.setColumnCount(MarkGridRow::columnCount(MarkGridRow::Variant::Export));
-    grid.setRowCount(1);
+    store::startGrid(grid, MarkGridRow::Variant::Export);
     store::LocalConnection connection(QStringLiteral("bench-export-grid"));
     connection.openOrThrow();
-    std::vector<QStringList> rows;
-    store::MarkStore(connection)
-        .readMarks(store::MarkOrder::AsStored, [&rows](const store::MarkRecord &record) {
-            rows.push_back(MarkGridRow::fromRecord(record, MarkGridRow::Variant::Export));
-        });
-    grid.appendRows(std::move(rows));
+    store::MarkStore marks(connection);
+    if (!store::readGridRows(marks, store::MarkOrder::AsStored, MarkGridRow::Variant::Export, grid))
+        throw std::runtime_error(marks.lastError().toStdString());
 }
 
 } // namespace benchsupport

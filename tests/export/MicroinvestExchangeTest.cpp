@@ -10,6 +10,7 @@
 
 #include "ui_Unit11.h"
 
+#include "ExportGridFromStore.h"
 #include "MarkTable.h"
 #include "MicroinvestFixture.h"
 #include "ServiceDoubles.h"
@@ -84,27 +85,10 @@ protected:
             " goodid, goodname, goodcode, objectid) VALUES (?, ?, ?, '-', 'Нет', '', '0', ?, "
             "?, ?, ?, ?)",
             rows);
-        store::LocalConnection connection(QStringLiteral("exchange-test-marks"));
-        connection.openOrThrow();
-        readGrid(connection);
+        loadExportGrid(screen.grid().cells());
     }
     // The grid read anew from Marking, as when the operator opens the screen again.
-    void reopen()
-    {
-        store::LocalConnection connection(QStringLiteral("exchange-test-reopen"));
-        connection.openOrThrow();
-        screen.grid().setRowCount(1);
-        readGrid(connection);
-    }
-    void readGrid(const store::LocalConnection &connection)
-    {
-        std::vector<QStringList> rows;
-        store::MarkStore(connection)
-            .readMarks(store::MarkOrder::AsStored, [&](const store::MarkRecord &record) {
-                rows.push_back(MarkGridRow::fromRecord(record, MarkGridRow::Variant::Export));
-            });
-        screen.grid().cells().appendRows(std::move(rows));
-    }
+    void reopen() { loadExportGrid(screen.grid().cells()); }
     // n marks "code<i>" of the model M, none handed on.
     void loadPlain(int n)
     {
