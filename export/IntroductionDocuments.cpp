@@ -301,7 +301,7 @@ IntroductionOutcome IntroductionDocuments::writeDocument(
     case Written::Done:
         break;
     case Written::FlagFailed:
-        return { IntroductionOutcome::End::FlagWriteFailed, IntroductionMessage::FlagWriteFailed };
+        return { IntroductionOutcome::End::FlagWriteFailed, store::FlagWriteFailed };
     case Written::FileFailed:
         return { IntroductionOutcome::End::FileFailed, file.lastError() };
     }

@@ -71,7 +71,6 @@ inline const QString NoFilter = QStringLiteral("Заполните фильтр"
 inline const QString NoInn = QStringLiteral("Заполните ИНН");
 inline const QString AllInCirculation = QStringLiteral("Все позиции выгружены в оборот");
 inline const QString ZeroCount = QStringLiteral("Укажите кол-во отличное от 0");
-inline const QString FlagWriteFailed = QStringLiteral("Ошибка записи Флага печати!");
 } // namespace IntroductionMessage
 
 } // namespace exporting

@@ -1,5 +1,7 @@
 #include "exportscreen/ExportOpener.h"
 
+#include "export/ExportChoices.h"
+
 #include "common/ExecutableFolder.h"
 #include "common/SettingsRecord.h"
 #include "exportscreen/ExportScreen.h"
@@ -25,7 +27,6 @@ namespace exportscreen {
 namespace {
 
 const QString LocalQueryFailed = QStringLiteral("Ошибка запроса!");
-const QString MicroinvestQueryFailed = QStringLiteral("Ошибка запроса груп товаров из Microinvest!");
 
 // Fills a pick-only list and leaves no item chosen; the list's own handler does not run.
 void fillWithoutChoice(QComboBox &list, const QStringList &items)
@@ -98,10 +99,10 @@ void ExportOpener::fillLists(bool microinvestOn)
     }
     targets << Target::Sigma << Target::Atol << Target::Introduction;
     fillWithoutChoice(*ui.ComboBox1, targets);
-    fillWithoutChoice(*ui.ComboBox2, { QStringLiteral("Все") });
+    fillWithoutChoice(*ui.ComboBox2, { exporting::AllModels });
     fillWithoutChoice(*ui.ComboBox3,
-        { QStringLiteral("Всё"), QStringLiteral("Только напечатанные"),
-            QStringLiteral("Только выгруженные") });
+        { exporting::IntroductionFilter::Everything, exporting::IntroductionFilter::OnlyPrinted,
+            exporting::IntroductionFilter::OnlyHandedOn });
 }
 
 void ExportOpener::resetGrid()
@@ -157,7 +158,7 @@ bool ExportOpener::readMicroinvest(const ExportSettings &settings)
     // The gateway's connection goes when it does, on every way out.
     microinvest::MicroinvestDatabase gateway(settings.fields);
     const auto fail = [] {
-        platform::messages().showMessage(MicroinvestQueryFailed);
+        platform::messages().showMessage(microinvest::GroupsQueryFailed);
         return false;
     };
     if (!gateway.connect())

@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/WholeNumber.h"
 #include "controls/TreeNodes.h"
+#include "microinvest/MicroinvestDatabase.h"
 
 #include <QScopeGuard>
 
@@ -31,7 +32,7 @@ QString failureMessage(GroupTreeOutcome outcome)
 {
     switch (outcome) {
     case GroupTreeOutcome::QueryFailed:
-        return QStringLiteral("Ошибка запроса груп товаров из Microinvest!");
+        return microinvest::GroupsQueryFailed;
     case GroupTreeOutcome::BuildFailed:
         return QStringLiteral("Ошибка построения списка групп");
     case GroupTreeOutcome::Built:

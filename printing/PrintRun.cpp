@@ -220,7 +220,7 @@ bool PrintRun::printStep(int row)
     // The flag is written at once, so a run that stops later keeps it.
     if (!m_marks->setPrinted(m_grid.cell(MarkGridRow::Id, row))) {
         m_marks.reset();
-        stop(QStringLiteral("Ошибка записи Флага печати!"));
+        stop(store::FlagWriteFailed);
         m_connection.close();
         return false;
     }
@@ -268,7 +268,7 @@ void PrintRun::failFlagRewrite(std::optional<store::CommitBatch> &batch)
 {
     batch.reset();
     m_marks.reset();
-    stop(QStringLiteral("Ошибка записи Флага печати!"));
+    stop(store::FlagWriteFailed);
     m_connection.close();
     showCollectedSheet();
 }

@@ -15,6 +15,10 @@ namespace store {
 
 inline const QString DatabaseFileName = QStringLiteral("Marking.mdb");
 
+// The operator's message when a flag of Marking (printed, handed on, in circulation) could not
+// be written.
+inline const QString FlagWriteFailed = QStringLiteral("Ошибка записи Флага печати!");
+
 // Executable folder + "Marking.mdb".
 QString databasePath();
 
