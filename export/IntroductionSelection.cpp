@@ -1,14 +1,14 @@
 #include "export/IntroductionSelection.h"
 
-#include "common/MarkGrid.h"
+#include "store/MarkRows.h"
 
 #include <algorithm>
 
 namespace exporting {
 namespace {
 
-using common::MarkGridRow;
-namespace YesNoText = common::YesNoText;
+using store::MarkGridRow;
+namespace YesNoText = store::YesNoText;
 
 bool passesFilter(const ExportGridCells &grid, int row, const QString &filter)
 {

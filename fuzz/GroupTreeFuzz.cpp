@@ -1,7 +1,5 @@
-#include "common/WholeNumber.h"
 #include "controls/XPCheckTreeView.h"
-#include "export/GroupTreeBuilder.h"
-#include "platform/Error.h"
+#include "exportscreen/GroupTreeBuilder.h"
 
 #include <QStringList>
 
@@ -18,9 +16,9 @@
 // on the outcome and on every node (text, id, code, place), also when the rows break the
 // code order the builder relies on.
 
-using exporting::GoodsGroupRow;
-using exporting::GoodsGroupRows;
-using exporting::GroupTreeOutcome;
+using exportscreen::GoodsGroupRow;
+using exportscreen::GoodsGroupRows;
+using exportscreen::GroupTreeOutcome;
 
 namespace {
 
@@ -28,7 +26,7 @@ constexpr std::size_t MaxRows = 200;
 
 // Input layout: one byte of switches, one byte for where reading breaks off, then UTF-8 lines.
 // In chosen-groups mode the first line holds the saved codes; every other line is a row of
-// fields id, name, code between tabs, a missing field standing for NULL.
+// fields id, name, code between tabs, a missing name or code standing for NULL.
 struct Input {
     bool chosenGroupsOnly = false;
     bool notRun = false;
@@ -59,7 +57,8 @@ Input decode(const uint8_t *data, size_t size)
         if (input.rows.size() == MaxRows)
             break;
         const QStringList fields = line.split(QLatin1Char('\t'));
-        input.rows.push_back({ field(fields, 0), field(fields, 1), field(fields, 2) });
+        // The gateway gives whole-number ids only; any text stands for one here.
+        input.rows.push_back({ fields[0].toInt(), field(fields, 1), field(fields, 2) });
     }
     // Mostly in code order, as "order by code" gives them; the switch keeps some inputs as they come.
     if (!(switches & 0x10))
@@ -70,7 +69,7 @@ Input decode(const uint8_t *data, size_t size)
     return input;
 }
 
-class FuzzGroupSource final : public exporting::GoodsGroupSource {
+class FuzzGroupSource final : public exportscreen::GoodsGroupSource {
 public:
     explicit FuzzGroupSource(const Input &input) : m_input(input) { }
 
@@ -156,13 +155,8 @@ private:
         for (const GoodsGroupRow &row : rows) {
             const QString code = row.code.value_or(QString());
             const int level = int((code.size() + 2) / 3);
-            if (level > exporting::GroupTreeBuilder::Levels)
+            if (level > exportscreen::GroupTreeBuilder::Levels)
                 return false;
-            try {
-                common::StrToInt(row.id.value_or(QString()));
-            } catch (const platform::Error &) {
-                return false;
-            }
             if (level >= 1)
                 m_latest[std::size_t(level - 1)] = int(m_nodes.size());
             int parent = -1;
@@ -185,7 +179,7 @@ private:
 
     std::vector<Node> m_nodes;
     std::vector<int> m_roots;
-    std::array<int, exporting::GroupTreeBuilder::Levels> m_latest {};
+    std::array<int, exportscreen::GroupTreeBuilder::Levels> m_latest {};
 };
 
 void check(bool condition)
@@ -211,7 +205,7 @@ void compare(const Model &model, TXPCheckTreeView &tree, const QObject &owner)
         check(node->absoluteIndex() == position);
         check(node->treeData() == data[running]);
         check(node->text(0) == expected.row.name.value_or(QString()));
-        check(node->treeData()->TGOI == common::StrToInt(expected.row.id.value_or(QString())));
+        check(node->treeData()->TGOI == expected.row.id);
         check(node->treeData()->TGOS == expected.row.code.value_or(QString()));
         TTreeNode *parent = node->parentNode();
         check((parent == nullptr) == (expected.parent < 0));
@@ -232,12 +226,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const Input input = decode(data, size);
     FuzzGroupSource source(input);
-    exporting::GroupTreeChoice choice { input.chosenGroupsOnly ? QStringLiteral("1") : QStringLiteral("0"),
+    exportscreen::GroupTreeChoice choice { input.chosenGroupsOnly ? QStringLiteral("1") : QStringLiteral("0"),
         input.savedCodes };
 
     QObject owner;
     TXPCheckTreeView tree;
-    const GroupTreeOutcome outcome = exporting::GroupTreeBuilder(tree.Items(), owner).build(choice, source);
+    const GroupTreeOutcome outcome
+        = exportscreen::GroupTreeBuilder(tree.Items(), owner).build(choice, source);
 
     Model model;
     check(outcome == model.build(input, source));

@@ -3,12 +3,12 @@
 // the same run on the same file, writes the same lines through the sqlite3 library: the codes
 // read by one select, the lines written by one write per file, then one UPDATE of every flag.
 // Target: ratio at most 1.3.
-#include "common/MarkGrid.h"
-#include "common/StringGrid.h"
+#include "common/ExecutableFolder.h"
+#include "common/StringGridModel.h"
 #include "export/IntroductionCsv.h"
 #include "export/IntroductionDocuments.h"
 #include "export/StorePriceFlags.h"
-#include "platform/ExecutableFolder.h"
+#include "store/MarkRows.h"
 #include "store/MarkStore.h"
 
 #include "bench/support/Floor.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-using common::MarkGridRow;
+using store::MarkGridRow;
 
 const QString Inn = QStringLiteral("7701234567");
 
@@ -33,14 +33,14 @@ class HundredThousandMarks {
 public:
     explicit HundredThousandMarks(int count)
     {
-        platform::setExecutableFolder(m_folder.path());
+        common::setExecutableFolder(m_folder.path());
         store::creatBased();
         benchsupport::storeMarks(count, [](int i) {
             return benchsupport::StoredMark { benchsupport::markCode(i), QStringLiteral("M"), QString() };
         });
         benchsupport::readExportGrid(m_grid);
     }
-    ~HundredThousandMarks() { platform::setExecutableFolder(QString()); }
+    ~HundredThousandMarks() { common::setExecutableFolder(QString()); }
 
     common::StringGridModel &grid() { return m_grid; }
 
@@ -48,7 +48,7 @@ public:
     void reset()
     {
         for (int r = 1; r < m_grid.rowCount(); ++r)
-            m_grid.setCell(MarkGridRow::Price, r, common::YesNoText::No);
+            m_grid.setCell(MarkGridRow::Price, r, store::YesNoText::No);
         benchsupport::execOnMarking(QStringLiteral("update Marking set price='Нет'"));
         for (const QString &name : QDir(m_folder.path()).entryList({ QStringLiteral("mark_*") }, QDir::Files))
             QFile::remove(m_folder.filePath(name));
@@ -69,7 +69,7 @@ std::string fileName(int perFile, int k)
 {
     const QString name = perFile == 0 ? exporting::IntroductionCsv::singleFileName(Inn)
                                       : exporting::IntroductionCsv::splitFileName(Inn, k);
-    return (platform::executableFolder() + name).toStdString();
+    return (common::executableFolder() + name).toStdString();
 }
 
 // The floor: the codes out of circulation as stored, each cut to 31 characters with seven

@@ -3,8 +3,8 @@
 // same through the sqlite3 library: the file read whole and split into lines, the highest
 // number read, and every line inserted with one prepared statement in one transaction.
 // Target: ratio at most 1.2.
+#include "common/ExecutableFolder.h"
 #include "intake/LoadingScreen.h"
-#include "platform/ExecutableFolder.h"
 #include "platform/Services.h"
 #include "store/MarkStore.h"
 
@@ -132,7 +132,7 @@ void LoadHundredThousandCodes(benchmark::State &state)
 {
     const int count = static_cast<int>(state.range(0));
     QTemporaryDir folder;
-    platform::setExecutableFolder(folder.path());
+    common::setExecutableFolder(folder.path());
     const QString path = folder.filePath(QStringLiteral("codes.txt"));
     {
         QFile file(path);
@@ -167,7 +167,7 @@ void LoadHundredThousandCodes(benchmark::State &state)
     compare.report();
     state.SetItemsProcessed(state.iterations() * count);
     platform::installServices(previous);
-    platform::setExecutableFolder(QString());
+    common::setExecutableFolder(QString());
 }
 
 } // namespace
