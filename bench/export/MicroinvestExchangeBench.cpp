@@ -4,7 +4,7 @@
 // Marking.mdb. Its floor is the same work done set-based on the same two files through the
 // sqlite3 library: the goods query, one grouped count, the inserts in one transaction and
 // the write-back in one transaction. Target: at most 3 times the floor.
-// BM_AttachedCounts measures the counts alone.
+// BM_AttachedCounts measures the counts alone, each found through the goods index.
 #include "common/MarkGrid.h"
 #include "common/StringGrid.h"
 #include "export/MicroinvestExchange.h"
@@ -245,8 +245,8 @@ void BM_MicroinvestExchange(benchmark::State &state)
 }
 BENCHMARK(BM_MicroinvestExchange)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// The share of the counts alone: one count of attached marks per goods record, each a scan
-// of Marking, which has no index on the goods columns.
+// The share of the counts alone: one count of attached marks per goods record, each found
+// through the goods index of Marking.
 void BM_AttachedCounts(benchmark::State &state)
 {
     Exchange exchange;
