@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -85,10 +86,25 @@ public:
 
     // Rows written back per transaction.
     static constexpr int RowsPerCommit = 500;
+    // Marks inserted into EGAISExcise per transaction.
+    static constexpr int MarksPerCommit = 500;
 
 private:
     enum class Dealt { Done, CountFailed, NoNumber, InsertFailed };
+    // A row dealt to a goods item whose insert is not committed yet.
+    struct PendingMark {
+        int row;
+        QStringList goodsBefore; // the goods cells the row showed before
+        QString goodsId;
+        QString objectId;
+        QString code;
+        bool insert; // false when EGAISExcise held the code already
+    };
     Dealt dealOut(const microinvest::GoodsRecord &record, store::MarkStore &marks, AttachOutcome &outcome);
+    bool dealRow(int row, const microinvest::GoodsRecord &record, AttachOutcome &outcome);
+    bool handOnPending(AttachOutcome &outcome);
+    bool insertOneByOne(qsizetype count, AttachOutcome &outcome);
+    void handOn(const PendingMark &mark, AttachOutcome &outcome);
     bool isCandidate(int row) const;
     // The codes EGAISExcise holds for the object, read at the first mark dealt to it; these
     // and the ones inserted since. Null when they cannot be read.
@@ -102,6 +118,9 @@ private:
     int m_firstCandidate = 1;
     QHash<QString, QSet<QString>> m_held;
     QSet<QString> m_notStorable;
+    // Rows whose inserts wait for the commit of the open group, in grid order.
+    QList<PendingMark> m_pending;
+    bool m_groupOpen = false;
 };
 
 } // namespace exporting
