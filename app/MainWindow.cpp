@@ -1,7 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "common/PicturePair.h"
-#include "export/ExportScreen.h"
+#include "exportscreen/ExportScreen.h"
 #include "intake/LoadingScreen.h"
 #include "labelfill/ReportComponents.h"
 #include "platform/GuardedApplication.h"
@@ -9,6 +8,7 @@
 #include "report/Report.h"
 #include "settings/SettingsScreen.h"
 #include "store/MarkStore.h"
+#include "widgets/PicturePair.h"
 
 #include "ui_Unit1.h"
 
@@ -73,29 +73,29 @@ void TForm1::buildSidePanel()
     struct Button {
         QLabel *plain;
         QLabel *twin;
-        common::Glyph glyph;
+        widgets::Glyph glyph;
         const char *hint;
     };
     const Button buttons[] = {
-        { ui->Image1, ui->Image2, common::Glyph::TrayDown, "Загрузить файл с марками" },
-        { ui->Image3, ui->Image4, common::Glyph::Printer, "Печать" },
-        { ui->Image5, ui->Image6, common::Glyph::SquarePencil, "Редакция" },
-        { ui->Image7, ui->Image8, common::Glyph::TrayUp, "Выгрузка" },
-        { ui->Image9, ui->Image10, common::Glyph::Gears, "Настройки" },
-        { ui->Image13, ui->Image14, common::Glyph::OpenDoor, "Выход" },
+        { ui->Image1, ui->Image2, widgets::Glyph::TrayDown, "Загрузить файл с марками" },
+        { ui->Image3, ui->Image4, widgets::Glyph::Printer, "Печать" },
+        { ui->Image5, ui->Image6, widgets::Glyph::SquarePencil, "Редакция" },
+        { ui->Image7, ui->Image8, widgets::Glyph::TrayUp, "Выгрузка" },
+        { ui->Image9, ui->Image10, widgets::Glyph::Gears, "Настройки" },
+        { ui->Image13, ui->Image14, widgets::Glyph::OpenDoor, "Выход" },
     };
     for (const Button &b : buttons)
-        m_sidePanel << new common::PicturePair(b.plain, b.twin, b.glyph, QString::fromUtf8(b.hint), this);
+        m_sidePanel << new widgets::PicturePair(b.plain, b.twin, b.glyph, QString::fromUtf8(b.hint), this);
     ui->Image6->setEnabled(false);
 
-    connect(m_sidePanel[0], &common::PicturePair::clicked, this, &TForm1::Image2Click);
-    connect(m_sidePanel[1], &common::PicturePair::clicked, this, &TForm1::Image4Click);
-    connect(m_sidePanel[3], &common::PicturePair::clicked, this, &TForm1::Image8Click);
-    connect(m_sidePanel[4], &common::PicturePair::clicked, this, &TForm1::Image10Click);
-    connect(m_sidePanel[5], &common::PicturePair::clicked, this, &TForm1::Image14Click);
+    connect(m_sidePanel[0], &widgets::PicturePair::clicked, this, &TForm1::Image2Click);
+    connect(m_sidePanel[1], &widgets::PicturePair::clicked, this, &TForm1::Image4Click);
+    connect(m_sidePanel[3], &widgets::PicturePair::clicked, this, &TForm1::Image8Click);
+    connect(m_sidePanel[4], &widgets::PicturePair::clicked, this, &TForm1::Image10Click);
+    connect(m_sidePanel[5], &widgets::PicturePair::clicked, this, &TForm1::Image14Click);
 }
 
-const common::PicturePair *TForm1::sidePanelButton(int index) const
+const widgets::PicturePair *TForm1::sidePanelButton(int index) const
 {
     return m_sidePanel.value(index);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/ScreenHost.h"
 #include "labelfill/A4Sheet.h"
+#include "widgets/ScreenHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -13,9 +13,9 @@
 namespace Ui {
 class TForm1;
 }
-namespace common {
+namespace widgets {
 class PicturePair;
-}
+} // namespace widgets
 
 class TFrame7;
 class TFrame8;
@@ -29,7 +29,7 @@ class TfrxUserDataSet;
 // client area. At most one screen frame lives at a time, held in one of the four slots.
 // It owns the report pair and the A4 data and hands them, with itself as host, to the
 // screens that print.
-class TForm1 : public QMainWindow, public common::ScreenHost {
+class TForm1 : public QMainWindow, public widgets::ScreenHost {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
@@ -69,7 +69,7 @@ public:
 
     // The client area in which screens are placed.
     QWidget *clientArea() const;
-    const common::PicturePair *sidePanelButton(int index) const;
+    const widgets::PicturePair *sidePanelButton(int index) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -88,7 +88,7 @@ private:
     void keepOuterMinimum();
 
     std::unique_ptr<Ui::TForm1> ui;
-    QList<common::PicturePair *> m_sidePanel;
+    QList<widgets::PicturePair *> m_sidePanel;
     QSize m_clientSizeAtShow;
     // The frame of each slot that the exchange filled, as a plain object: the free
     // notification compares these, so a frame in its destructor is never cast to its type.

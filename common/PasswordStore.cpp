@@ -1,6 +1,6 @@
 #include "common/PasswordStore.h"
 
-#include "platform/ExecutableFolder.h"
+#include "common/ExecutableFolder.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -16,7 +16,7 @@ const QString Service = QStringLiteral("Quillory");
 // Installations beside each other keep their own password, as they keep their own config.ini.
 QString entryKey()
 {
-    return QStringLiteral("SQL Server password ") + platform::executableFolder();
+    return QStringLiteral("SQL Server password ") + common::executableFolder();
 }
 
 QHash<QString, QString> &keptForThisRun()

@@ -1,7 +1,7 @@
 #include "common/ProfileFile.h"
 
+#include "common/Error.h"
 #include "common/TextCodec.h"
-#include "platform/Error.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -115,7 +115,7 @@ void ProfileFile::writeLines(const QStringList &lines)
     // flush() before commit(): a buffered write that runs out of room fails only there.
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
         || !file.commit())
-        throw platform::Error(QStringLiteral("Unable to write to %1").arg(m_path));
+        throw common::Error(QStringLiteral("Unable to write to %1").arg(m_path));
 }
 
 QList<std::optional<QString>> ProfileFile::readValues(const QString &section, const QStringList &keys) const

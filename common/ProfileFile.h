@@ -33,7 +33,7 @@ public:
     // The same rule on a value already read.
     static bool isOnText(const QString &text, bool defaultValue);
 
-    // Throws platform::Error("Unable to write to <path>") when the file cannot be written.
+    // Throws common::Error("Unable to write to <path>") when the file cannot be written.
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeBool(const QString &section, const QString &key, bool value);
     // Several keys at one reading and one writing of the file, each as writeString would

@@ -1,9 +1,9 @@
 #include "common/SettingsRecord.h"
 
 #include "common/Base64.h"
+#include "common/Error.h"
 #include "common/PasswordStore.h"
 #include "common/ProfileFile.h"
-#include "platform/Error.h"
 
 #include <QFileInfo>
 
@@ -138,7 +138,7 @@ bool SettingsRecord::write(const QString &folder) const
 {
     // The codec would write "?" in place of what it cannot hold: such a value is never written.
     if (const std::optional<Setting> refused = unstorable())
-        throw platform::Error(
+        throw common::Error(
             QStringLiteral("Значение %1 нельзя сохранить в %2").arg(keyOf(entryOf(*refused)), path(folder)));
     QList<std::pair<QString, QString>> entries;
     for (const Entry &entry : Table) {

@@ -61,7 +61,7 @@ public:
     void setSqlServerPassword(const QString &password);
 
     // Writes every set value into config.ini of the folder, in place, in the table's order,
-    // at one writing of the file. Throws platform::Error "Unable to write to <path>" when the
+    // at one writing of the file. Throws common::Error "Unable to write to <path>" when the
     // file cannot be written, and before writing anything when a value is unstorable(); the
     // file then stays as it was and the credential store is not asked.
     // After the file, the credential store takes a new password or loses the one it holds

@@ -1,6 +1,6 @@
 #include "common/WholeNumber.h"
 
-#include "platform/Error.h"
+#include "common/Error.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@ namespace {
 
 [[noreturn]] void notAnInteger(const QString &text)
 {
-    throw platform::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    throw common::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
 constexpr double LargestExactWhole = 9007199254740992.0; // 2^53

@@ -1,10 +1,10 @@
 #include "export/IntroductionDocuments.h"
 
-#include "common/MarkGrid.h"
+#include "common/ExecutableFolder.h"
+#include "common/FailureCause.h"
 #include "common/WholeNumber.h"
 #include "export/IntroductionCsv.h"
-#include "platform/ExecutableFolder.h"
-#include "platform/FailureCause.h"
+#include "store/MarkRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +17,7 @@
 namespace exporting {
 namespace {
 
-using common::MarkGridRow;
+using store::MarkGridRow;
 
 // One document file, created or replaced at once. Lines wait in memory until flush(), so
 // that a failed write knows how far the file got and the reason from the system. A step that
@@ -40,7 +40,7 @@ public:
         if (m_descriptor >= 0)
             return true;
         m_error = QStringLiteral("Не удалось создать файл \"%1\": %2.")
-                      .arg(QDir::toNativeSeparators(m_path), platform::systemErrorCause(errno));
+                      .arg(QDir::toNativeSeparators(m_path), common::systemErrorCause(errno));
         return false;
     }
     void write(const QByteArray &bytes) { m_pending += bytes; }
@@ -94,7 +94,7 @@ private:
     {
         m_pending.clear();
         m_error = QStringLiteral("Не удалось записать файл \"%1\": %2.")
-                      .arg(QDir::toNativeSeparators(m_path), platform::systemErrorCause(error));
+                      .arg(QDir::toNativeSeparators(m_path), common::systemErrorCause(error));
         return false;
     }
 
@@ -221,7 +221,7 @@ private:
         return Written::FlagFailed;
     }
 
-    void showInCirculation(int row) { m_grid.setCell(MarkGridRow::Price, row, common::YesNoText::Yes); }
+    void showInCirculation(int row) { m_grid.setCell(MarkGridRow::Price, row, store::YesNoText::Yes); }
 
     // A mark whose line is in the file and whose flag waits for its group's commit.
     struct WaitingMark {
@@ -293,7 +293,7 @@ IntroductionOutcome IntroductionDocuments::writeSplit(const IntroductionRequest 
 IntroductionOutcome IntroductionDocuments::writeDocument(
     const QString &fileName, const QString &inn, const QList<SelectedMark> &marks)
 {
-    DocumentFile file(platform::executableFolder() + fileName);
+    DocumentFile file(common::executableFolder() + fileName);
     if (!file.create())
         return { IntroductionOutcome::End::FileFailed, file.lastError() };
     switch (DocumentWriter(m_grid, m_flags, m_flagsPerCommit, file)
@@ -301,7 +301,7 @@ IntroductionOutcome IntroductionDocuments::writeDocument(
     case Written::Done:
         break;
     case Written::FlagFailed:
-        return { IntroductionOutcome::End::FlagWriteFailed, IntroductionMessage::FlagWriteFailed };
+        return { IntroductionOutcome::End::FlagWriteFailed, store::FlagWriteFailed };
     case Written::FileFailed:
         return { IntroductionOutcome::End::FileFailed, file.lastError() };
     }

@@ -38,7 +38,7 @@ struct IntroductionOutcome {
 // A file that cannot be created or written ends the run with FileFailed, the message naming
 // the file and the cause; what was written and flagged before stays. The open group of flags
 // is then dropped and its lines leave the file: the file ends with the last line whose flag
-// was committed. A count that is not a whole number throws platform::Error (common::StrToInt)
+// was committed. A count that is not a whole number throws common::Error (common::StrToInt)
 // before any file is written.
 class IntroductionDocuments {
 public:
@@ -71,7 +71,6 @@ inline const QString NoFilter = QStringLiteral("Заполните фильтр"
 inline const QString NoInn = QStringLiteral("Заполните ИНН");
 inline const QString AllInCirculation = QStringLiteral("Все позиции выгружены в оборот");
 inline const QString ZeroCount = QStringLiteral("Укажите кол-во отличное от 0");
-inline const QString FlagWriteFailed = QStringLiteral("Ошибка записи Флага печати!");
 } // namespace IntroductionMessage
 
 } // namespace exporting

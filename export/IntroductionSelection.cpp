@@ -1,12 +1,12 @@
 #include "export/IntroductionSelection.h"
 
-#include "common/MarkGrid.h"
+#include "store/MarkRows.h"
 
 namespace exporting {
 namespace {
 
-using common::MarkGridRow;
-namespace YesNoText = common::YesNoText;
+using store::MarkGridRow;
+namespace YesNoText = store::YesNoText;
 
 bool passesFilter(const ExportGridCells &grid, int row, const QString &filter)
 {

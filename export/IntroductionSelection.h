@@ -1,20 +1,12 @@
 #pragma once
 
+#include "export/ExportChoices.h"
 #include "export/ExportGridCells.h"
 
 #include <QList>
 #include <QString>
 
 namespace exporting {
-
-// The model list's entry for every model (ends in е) and the filter list's texts (the
-// first ends in ё).
-inline const QString AllModels = QStringLiteral("Все");
-namespace IntroductionFilter {
-inline const QString Everything = QStringLiteral("Всё");
-inline const QString OnlyPrinted = QStringLiteral("Только напечатанные");
-inline const QString OnlyHandedOn = QStringLiteral("Только выгруженные");
-} // namespace IntroductionFilter
 
 // A grid row chosen for an introduction document, with the cells the document needs.
 struct SelectedMark {

@@ -1,7 +1,8 @@
 #include "export/MicroinvestExchange.h"
 
-#include "common/MarkGrid.h"
+#include "export/ExportChoices.h"
 #include "microinvest/MicroinvestDatabase.h"
+#include "store/MarkRows.h"
 #include "store/MarkStore.h"
 
 #include <QLocale>
@@ -14,13 +15,10 @@
 namespace exporting {
 namespace {
 
-using common::MarkGridRow;
-namespace YesNoText = common::YesNoText;
+using store::MarkGridRow;
+namespace YesNoText = store::YesNoText;
 
-const QString AllModels = QStringLiteral("Все");
-const QString QueryFailed = QStringLiteral("Ошибка запроса груп товаров из Microinvest!");
 const QString InsertFailed = QStringLiteral("Ошибка записи!");
-const QString FlagWriteFailed = QStringLiteral("Ошибка записи Флага печати!");
 
 // What the write-back stores for each mark of the record.
 bool storable(const microinvest::GoodsRecord &record)
@@ -90,13 +88,13 @@ AttachOutcome MicroinvestExchange::attachMarks(const MicroinvestRequest &request
     QList<microinvest::GoodsRecord> records;
     if (!m_microinvest.connect()
         || !m_microinvest.goodsInStock(request.objectName, request.groupIds, records)) {
-        outcome.message = QueryFailed;
+        outcome.message = microinvest::GroupsQueryFailed;
         return outcome;
     }
     if (records.isEmpty())
         return outcome;
     if (!m_local.open()) {
-        outcome.message = QueryFailed;
+        outcome.message = microinvest::GroupsQueryFailed;
         return outcome;
     }
     const auto closeLocal = qScopeGuard([this] { m_local.close(); });
@@ -115,7 +113,7 @@ AttachOutcome MicroinvestExchange::attachMarks(const MicroinvestRequest &request
         break;
     case Dealt::CountFailed:
     case Dealt::NoNumber:
-        outcome.message = QueryFailed;
+        outcome.message = microinvest::GroupsQueryFailed;
         break;
     case Dealt::InsertFailed:
         outcome.message = InsertFailed;
@@ -267,12 +265,12 @@ WriteBackOutcome MicroinvestExchange::writeBack()
             m_grid.cell(MarkGridRow::GoodId, row), m_grid.cell(MarkGridRow::GoodName, row),
             m_grid.cell(MarkGridRow::GoodCode, row), m_grid.cell(MarkGridRow::ObjectId, row));
         if (!updated || !batch.rowDone()) {
-            outcome.message = FlagWriteFailed;
+            outcome.message = store::FlagWriteFailed;
             break;
         }
     }
     if (!batch.finish())
-        outcome.message = FlagWriteFailed;
+        outcome.message = store::FlagWriteFailed;
     // A commit that failed lost its batch: those rows are not counted.
     outcome.handedOn = batch.committedRows();
     return outcome;

@@ -81,7 +81,7 @@ public:
     // "Update Marking set unload=1, ..." for every row whose hand-on cell reads "Да", rows
     // handed on before included, with the goods columns as they stand. Stops at the first
     // failing update; the rows before it stay written and counted. Opening Marking.mdb is not
-    // guarded: its failure throws platform::Error.
+    // guarded: its failure throws common::Error.
     WriteBackOutcome writeBack();
 
     // Rows written back per transaction.

@@ -1,9 +1,9 @@
 #include "export/SigmaWorkbook.h"
 
-#include "common/MarkGrid.h"
+#include "common/ExecutableFolder.h"
 #include "export/FileNamePart.h"
 #include "export/IntroductionSelection.h"
-#include "platform/ExecutableFolder.h"
+#include "store/MarkRows.h"
 #include "workbook/ExcelApplication.h"
 
 #include <QScopeGuard>
@@ -11,7 +11,7 @@
 namespace exporting {
 namespace {
 
-using common::MarkGridRow;
+using store::MarkGridRow;
 
 const QStringList GoodsHeaders = {
     QStringLiteral("Наименование"),
@@ -134,7 +134,7 @@ std::optional<SigmaOutcome> SigmaWorkbook::write(const QString &model)
     if (!pairs)
         return fail(store.lastError());
     GoodsWorkbook goods(m_startApplication);
-    if (!goods.save(*pairs, platform::executableFolder() + fileName(model)))
+    if (!goods.save(*pairs, common::executableFolder() + fileName(model)))
         return fail(goods.lastError());
     if (!store.setUnloaded(storeModel(model)))
         return SigmaOutcome { SigmaOutcome::End::FlagWriteFailed, 0 };
@@ -147,7 +147,7 @@ void SigmaWorkbook::markHandedOn(const QString &model)
     const bool every = model == AllModels;
     for (int row = 1; row < m_grid.rowCount(); ++row) {
         if (every || m_grid.cell(MarkGridRow::Model, row) == model)
-            m_grid.setCell(MarkGridRow::Unload, row, common::YesNoText::Yes);
+            m_grid.setCell(MarkGridRow::Unload, row, store::YesNoText::Yes);
     }
 }
 
@@ -155,7 +155,7 @@ int SigmaWorkbook::handedOnCount() const
 {
     int count = 0;
     for (int row = 1; row < m_grid.rowCount(); ++row) {
-        if (m_grid.cell(MarkGridRow::Unload, row) == common::YesNoText::Yes)
+        if (m_grid.cell(MarkGridRow::Unload, row) == store::YesNoText::Yes)
             ++count;
     }
     return count;

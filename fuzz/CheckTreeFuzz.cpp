@@ -1,5 +1,5 @@
+#include "common/Error.h"
 #include "controls/XPCheckTreeView.h"
-#include "platform/Error.h"
 
 #include <QBuffer>
 
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TXPCheckTreeView tree;
     try {
         tree.LoadFromStream(in);
-    } catch (const platform::Error &) {
+    } catch (const common::Error &) {
         return 0;
     }
     QByteArray saved;

@@ -1,7 +1,7 @@
+#include "common/Error.h"
 #include "common/WholeNumber.h"
 #include "controls/XPCheckTreeView.h"
-#include "export/GroupTreeBuilder.h"
-#include "platform/Error.h"
+#include "exportscreen/GroupTreeBuilder.h"
 
 #include <QStringList>
 
@@ -18,9 +18,9 @@
 // on the outcome and on every node (text, id, code, place), also when the rows break the
 // code order the builder relies on.
 
-using exporting::GoodsGroupRow;
-using exporting::GoodsGroupRows;
-using exporting::GroupTreeOutcome;
+using exportscreen::GoodsGroupRow;
+using exportscreen::GoodsGroupRows;
+using exportscreen::GroupTreeOutcome;
 
 namespace {
 
@@ -70,7 +70,7 @@ Input decode(const uint8_t *data, size_t size)
     return input;
 }
 
-class FuzzGroupSource final : public exporting::GoodsGroupSource {
+class FuzzGroupSource final : public exportscreen::GoodsGroupSource {
 public:
     explicit FuzzGroupSource(const Input &input) : m_input(input) { }
 
@@ -156,11 +156,11 @@ private:
         for (const GoodsGroupRow &row : rows) {
             const QString code = row.code.value_or(QString());
             const int level = int((code.size() + 2) / 3);
-            if (level > exporting::GroupTreeBuilder::Levels)
+            if (level > exportscreen::GroupTreeBuilder::Levels)
                 return false;
             try {
                 common::StrToInt(row.id.value_or(QString()));
-            } catch (const platform::Error &) {
+            } catch (const common::Error &) {
                 return false;
             }
             if (level >= 1)
@@ -185,7 +185,7 @@ private:
 
     std::vector<Node> m_nodes;
     std::vector<int> m_roots;
-    std::array<int, exporting::GroupTreeBuilder::Levels> m_latest {};
+    std::array<int, exportscreen::GroupTreeBuilder::Levels> m_latest {};
 };
 
 void check(bool condition)
@@ -232,12 +232,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const Input input = decode(data, size);
     FuzzGroupSource source(input);
-    exporting::GroupTreeChoice choice { input.chosenGroupsOnly ? QStringLiteral("1") : QStringLiteral("0"),
+    exportscreen::GroupTreeChoice choice { input.chosenGroupsOnly ? QStringLiteral("1") : QStringLiteral("0"),
         input.savedCodes };
 
     QObject owner;
     TXPCheckTreeView tree;
-    const GroupTreeOutcome outcome = exporting::GroupTreeBuilder(tree.Items(), owner).build(choice, source);
+    const GroupTreeOutcome outcome
+        = exportscreen::GroupTreeBuilder(tree.Items(), owner).build(choice, source);
 
     Model model;
     check(outcome == model.build(input, source));

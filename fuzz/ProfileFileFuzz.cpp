@@ -1,7 +1,7 @@
+#include "common/Error.h"
 #include "common/ProfileFile.h"
 #include "common/TextCodec.h"
 #include "fuzz/InputFile.h"
-#include "platform/Error.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     try {
         profile.writeString(section, keys[0], QStringLiteral("3"));
-    } catch (const platform::Error &) {
+    } catch (const common::Error &) {
         return 0;
     }
     const QList<std::optional<QString>> after = profile.readValues(section, keys);

@@ -1,5 +1,5 @@
+#include "common/Error.h"
 #include "common/WholeNumber.h"
-#include "platform/Error.h"
 
 #include <QString>
 
@@ -12,7 +12,7 @@
 
 // Whole numbers read from texts (counts, running numbers, group ids). A text reads as a number
 // exactly when it is an optional sign and decimal digits, blanks around allowed, and the value
-// fits; the value is the decimal one. Anything else raises platform::Error. A number written
+// fits; the value is the decimal one. Anything else raises common::Error. A number written
 // out reads back as itself.
 
 namespace {
@@ -54,7 +54,7 @@ template <typename T, typename Read> void compare(const QString &text, Read read
     std::optional<T> got;
     try {
         got = read(text);
-    } catch (const platform::Error &) {
+    } catch (const common::Error &) {
     }
     check(got == expected<T>(text));
 }

@@ -1,4 +1,4 @@
-#include "platform/Error.h"
+#include "common/Error.h"
 #include "report/ReportFile.h"
 
 #include <QByteArray>
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const auto &page : content.pages)
             if (page->labelsPerSheet() < 0 || page->bandRowsPerSheet() < 0)
                 __builtin_trap();
-    } catch (const platform::Error &) {
+    } catch (const common::Error &) {
     }
     return 0;
 }

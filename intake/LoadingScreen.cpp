@@ -1,11 +1,11 @@
 #include "intake/LoadingScreen.h"
 
-#include "common/PicturePair.h"
-#include "common/ScreenTitle.h"
+#include "common/Error.h"
 #include "intake/MarkFile.h"
 #include "intake/MarkWriter.h"
-#include "platform/Error.h"
 #include "platform/Services.h"
+#include "widgets/PicturePair.h"
+#include "widgets/ScreenTitle.h"
 
 #include "ui_Unit9.h"
 
@@ -22,14 +22,14 @@ TFrame9::TFrame9(QWidget *parent)
       ADOConnection1(QStringLiteral("TFrame9.ADOConnection1.") + QUuid::createUuid().toString())
 {
     ui->setupUi(this);
-    common::showScreenTitle(*ui->Label5);
+    widgets::showScreenTitle(*ui->Label5);
 
-    m_choose = new common::PicturePair(
-        ui->Image1, ui->Image2, common::Glyph::TrayDown, QStringLiteral("Выбрать файл"), this);
-    m_write = new common::PicturePair(
-        ui->Image3, ui->Image4, common::Glyph::Floppy, QStringLiteral("Записать в базу"), this);
-    connect(m_choose, &common::PicturePair::clicked, this, &TFrame9::Image2Click);
-    connect(m_write, &common::PicturePair::clicked, this, &TFrame9::Image4Click);
+    m_choose = new widgets::PicturePair(
+        ui->Image1, ui->Image2, widgets::Glyph::TrayDown, QStringLiteral("Выбрать файл"), this);
+    m_write = new widgets::PicturePair(
+        ui->Image3, ui->Image4, widgets::Glyph::Floppy, QStringLiteral("Записать в базу"), this);
+    connect(m_choose, &widgets::PicturePair::clicked, this, &TFrame9::Image2Click);
+    connect(m_write, &widgets::PicturePair::clicked, this, &TFrame9::Image4Click);
     ui->StringGrid1->setColumnCount(2);
     ui->StringGrid1->setRowCount(1);
 }
@@ -38,7 +38,7 @@ TFrame9::~TFrame9() = default;
 
 void TFrame9::open()
 {
-    common::StringGrid &grid = *ui->StringGrid1;
+    widgets::StringGrid &grid = *ui->StringGrid1;
     grid.setCell(0, 0, QStringLiteral("№"));
     grid.setCell(1, 0, QStringLiteral("Марка"));
     grid.setColumnWidth(1, grid.width() - grid.columnWidth(0));
@@ -50,7 +50,7 @@ void TFrame9::open()
 
 void TFrame9::Image2Click()
 {
-    common::StringGrid &grid = *ui->StringGrid1;
+    widgets::StringGrid &grid = *ui->StringGrid1;
     grid.setRowCount(1);
     const QString path = platform::fileDialog().openFileName();
     if (path.isEmpty())
@@ -67,7 +67,7 @@ void TFrame9::Image2Click()
             rows.push_back({ QString::number(i + 1), lines->at(i) });
         grid.cells().appendRows(std::move(rows));
     } catch (const std::bad_alloc &e) {
-        platform::logFailure("Mark file", e);
+        common::logFailure("Mark file", e);
         loadError();
     }
 }
@@ -87,7 +87,7 @@ void TFrame9::Image4Click()
     ADOConnection1.close();
 
     const QString model = intake::modelText(ui->ComboBox1->currentText(), ui->ComboBox2->currentText());
-    const common::StringGrid &grid = *ui->StringGrid1;
+    const widgets::StringGrid &grid = *ui->StringGrid1;
     const int dataRows = grid.rowCount() - 1;
     const auto result = writer.write(
         *highest, dataRows, [&grid](int i) { return grid.cell(1, i + 1); }, model);

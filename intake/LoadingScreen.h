@@ -8,9 +8,9 @@
 namespace Ui {
 class TFrame9;
 }
-namespace common {
+namespace widgets {
 class PicturePair;
-}
+} // namespace widgets
 
 // The mark-file loading screen: pick a text file of codes, see it as a numbered list,
 // write it into Marking with continued numbering, optionally emptying the table first.
@@ -32,6 +32,6 @@ public:
 private:
     std::unique_ptr<Ui::TFrame9> ui;
     store::LocalConnection ADOConnection1;
-    common::PicturePair *m_choose = nullptr;
-    common::PicturePair *m_write = nullptr;
+    widgets::PicturePair *m_choose = nullptr;
+    widgets::PicturePair *m_write = nullptr;
 };

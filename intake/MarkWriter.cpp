@@ -1,8 +1,8 @@
 #include "intake/MarkWriter.h"
 
+#include "common/Error.h"
 #include "common/WholeNumber.h"
 #include "intake/MarkFile.h"
-#include "platform/Error.h"
 
 #include <limits>
 
@@ -24,7 +24,7 @@ QString MarkWriter::nextNumber(const QString &number)
 {
     const qint64 value = common::StrToInt64(number);
     if (value == std::numeric_limits<qint64>::max())
-        throw platform::Error(QStringLiteral("'%1' is not a valid integer value").arg(number));
+        throw common::Error(QStringLiteral("'%1' is not a valid integer value").arg(number));
     return QString::number(value + 1);
 }
 

@@ -1,7 +1,7 @@
 #include "labelfill/A4Sheet.h"
 
+#include "common/Error.h"
 #include "labelfill/LabelFill.h"
-#include "platform/Error.h"
 #include "report/Report.h"
 
 namespace labelfill {
@@ -28,7 +28,7 @@ void serveA4Label(report::TfrxReport &report, const report::TfrxUserDataSet &dat
     const int i = dataSet.RecNo();
     // A sheet longer than its records would repeat the last label's code.
     if (i < 0 || size_t(i) >= arr.size())
-        throw platform::Error(QStringLiteral("Нет записи %1 для листа А4").arg(i + 1));
+        throw common::Error(QStringLiteral("Нет записи %1 для листа А4").arg(i + 1));
     const A4Record &record = arr[size_t(i)];
     if (sameValueName(VarName, QStringLiteral("Модель:")))
         Value = record[0];

@@ -34,7 +34,7 @@ struct ReportPair {
 
 // The report's value handler. On every call during a walk of the data set it answers
 // "Модель:" and "Размер:" and sets Barcode2D1, Memo4 and Memo3 from the current record of
-// arr; it throws platform::Error when one of them is missing or of another kind, or when the
+// arr; it throws common::Error when one of them is missing or of another kind, or when the
 // record is past the end of arr. Outside a walk it changes nothing.
 void serveA4Label(report::TfrxReport &report, const report::TfrxUserDataSet &dataSet,
     const std::vector<A4Record> &arr, const QString &VarName, QVariant &Value);

@@ -1,7 +1,7 @@
 #include "labelfill/LabelFill.h"
 
-#include "platform/Error.h"
-#include "platform/ExecutableFolder.h"
+#include "common/Error.h"
+#include "common/ExecutableFolder.h"
 #include "report/Report.h"
 
 #ifndef QUILLORY_TEMPLATE_PASSWORD_HEX
@@ -66,7 +66,7 @@ void loadTemplate(report::TfrxReport &report, int index)
     const QString name = templateFileName(index);
     if (name.isEmpty())
         return;
-    report.LoadFromFile(platform::executableFolder() + name, false);
+    report.LoadFromFile(common::executableFolder() + name, false);
 }
 
 namespace {
@@ -75,10 +75,10 @@ template <typename Kind> Kind &objectOfKind(report::TfrxReport &report, const QS
 {
     report::TfrxView *object = report.FindObject(name);
     if (!object)
-        throw platform::Error(QStringLiteral("В шаблоне нет объекта %1").arg(name));
+        throw common::Error(QStringLiteral("В шаблоне нет объекта %1").arg(name));
     auto *typed = dynamic_cast<Kind *>(object);
     if (!typed)
-        throw platform::Error(QStringLiteral("Объект %1 шаблона другого вида").arg(name));
+        throw common::Error(QStringLiteral("Объект %1 шаблона другого вида").arg(name));
     return *typed;
 }
 
@@ -151,7 +151,7 @@ void produceLabel(const ReportPair &pair, const LabelRow &row, const LabelSettin
     }
     std::vector<A4Record> &arr = pair.a4.arr;
     if (index < 0)
-        throw platform::Error(QStringLiteral("Неверный номер записи листа А4: %1").arg(index));
+        throw common::Error(QStringLiteral("Неверный номер записи листа А4: %1").arg(index));
     if (size_t(index) >= arr.size())
         arr.resize(size_t(index) + 1);
     arr[size_t(index)] = a4Record(row, settings.Label6);

@@ -51,14 +51,14 @@ QString templatePassword();
 
 // Template loading: sets the hidden password and loads the format's template from the
 // executable folder; a missing file leaves the report empty. An index without a template
-// loads nothing. A file that cannot be read throws platform::Error.
+// loads nothing. A file that cannot be read throws common::Error.
 void loadTemplate(report::TfrxReport &report, int index);
 
-// Objects found by name; throw platform::Error when missing or of another kind.
+// Objects found by name; throw common::Error when missing or of another kind.
 report::TfrxMemoView &textObject(report::TfrxReport &report, const QString &name);
 report::TfrxBarcode2DView &barcodeObject(report::TfrxReport &report, const QString &name);
 
-// The label fill of one row for the format text F. Throws platform::Error when an object
+// The label fill of one row for the format text F. Throws common::Error when an object
 // the format needs is missing or of another kind. Nothing to do for F = "7".
 void fillLabel(report::TfrxReport &report, const LabelRow &row, const LabelSettings &settings);
 

@@ -14,7 +14,7 @@ extern const QString TestPrintSampleCode; // 126 characters, 01 + GTIN, 21 + ser
 
 // Loads the template of the format (0 to 7) on the report and puts the sample on it. The A4
 // sheet gets a whole sheet of sample records in the A4 data, which the value handler serves
-// while the data set walks them. Throws platform::Error when an object to fill is missing.
+// while the data set walks them. Throws common::Error when an object to fill is missing.
 void prepareSample(const ReportPair &pair, int formatIndex, const QString &code);
 
 } // namespace labelfill

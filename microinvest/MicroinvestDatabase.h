@@ -18,6 +18,9 @@ class QSqlQuery;
 
 namespace microinvest {
 
+// The operator's message when a query of goods groups, goods or objects fails.
+inline const QString GroupsQueryFailed = QStringLiteral("Ошибка запроса груп товаров из Microinvest!");
+
 // One goods group; every row of the groups queries begins with id, name, code.
 struct GroupRow {
     int id = 0;

@@ -1,6 +1,6 @@
 #include "platform/GuardedApplication.h"
 
-#include "platform/Error.h"
+#include "common/Error.h"
 #include "platform/Services.h"
 
 #include <exception>
@@ -24,7 +24,7 @@ void reportUnhandledException(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const Error &e) {
+    } catch (const common::Error &e) {
         messages().showError(e.message());
     } catch (const std::bad_alloc &) {
         messages().showError(QStringLiteral("Недостаточно памяти."));

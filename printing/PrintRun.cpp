@@ -1,24 +1,24 @@
 #include "printing/PrintRun.h"
 
-#include "common/MarkGrid.h"
-#include "common/StringGrid.h"
+#include "common/Error.h"
 #include "common/WholeNumber.h"
 #include "labelfill/A4Sheet.h"
 #include "labelfill/LabelFill.h"
-#include "platform/Error.h"
 #include "platform/GuardedApplication.h"
 #include "platform/Services.h"
 #include "printing/PrintingScreen.h"
+#include "store/MarkRows.h"
 #include "store/MarkStore.h"
+#include "widgets/StringGrid.h"
 
 #include "ui_Unit8.h"
 
 #include <algorithm>
 #include <optional>
 
-using common::MarkGridRow;
-using common::YesNoText::No;
-using common::YesNoText::Yes;
+using store::MarkGridRow;
+using store::YesNoText::No;
+using store::YesNoText::Yes;
 
 using labelfill::A4Record;
 using labelfill::formatIndex;
@@ -213,14 +213,14 @@ bool PrintRun::printStep(int row)
             return false;
         ++m_a4.len;
     } catch (const std::exception &e) {
-        platform::logFailure("Label", e);
+        common::logFailure("Label", e);
         stop(QStringLiteral("Ошибка печати!"));
         return false;
     }
     // The flag is written at once, so a run that stops later keeps it.
     if (!m_marks->setPrinted(m_grid.cell(MarkGridRow::Id, row))) {
         m_marks.reset();
-        stop(QStringLiteral("Ошибка записи Флага печати!"));
+        stop(store::FlagWriteFailed);
         m_connection.close();
         return false;
     }
@@ -255,7 +255,7 @@ void PrintRun::normalEnd()
         try {
             showA4Sheet(m_report, m_dataSet, m_a4.len);
         } catch (const std::exception &e) {
-            platform::logFailure("A4 sheet", e);
+            common::logFailure("A4 sheet", e);
             stop(QStringLiteral("Ошибка печати!"));
             return;
         }
@@ -268,7 +268,7 @@ void PrintRun::failFlagRewrite(std::optional<store::CommitBatch> &batch)
 {
     batch.reset();
     m_marks.reset();
-    stop(QStringLiteral("Ошибка записи Флага печати!"));
+    stop(store::FlagWriteFailed);
     m_connection.close();
     showCollectedSheet();
 }
@@ -280,7 +280,7 @@ void PrintRun::showCollectedSheet()
     try {
         showA4Sheet(m_report, m_dataSet, m_a4.len);
     } catch (const std::exception &e) {
-        platform::logFailure("A4 sheet", e);
+        common::logFailure("A4 sheet", e);
         stop(QStringLiteral("Ошибка печати!"));
     }
 }

@@ -9,9 +9,9 @@ class TFrame8;
 namespace Ui {
 class TFrame8;
 }
-namespace common {
+namespace widgets {
 class StringGrid;
-}
+} // namespace widgets
 namespace labelfill {
 struct A4Data;
 struct ReportPair;
@@ -66,7 +66,7 @@ private:
 
     TFrame8 &m_screen;
     Ui::TFrame8 &ui;
-    common::StringGrid &m_grid;
+    widgets::StringGrid &m_grid;
     store::LocalConnection &m_connection;
     report::TfrxReport &m_report;
     report::TfrxUserDataSet &m_dataSet;

@@ -1,17 +1,17 @@
 #include "printing/PrintingScreen.h"
 
-#include "common/MarkGrid.h"
-#include "common/PicturePair.h"
-#include "common/ScreenHost.h"
-#include "common/ScreenTitle.h"
+#include "common/Error.h"
+#include "common/ExecutableFolder.h"
 #include "common/SettingsRecord.h"
-#include "common/StringGrid.h"
 #include "labelfill/LabelFill.h"
-#include "platform/Error.h"
-#include "platform/ExecutableFolder.h"
 #include "platform/Services.h"
 #include "printing/PrintRun.h"
 #include "report/Report.h"
+#include "widgets/MarkGridLayout.h"
+#include "widgets/PicturePair.h"
+#include "widgets/ScreenHost.h"
+#include "widgets/ScreenTitle.h"
+#include "widgets/StringGrid.h"
 
 #include "ui_Unit8.h"
 
@@ -19,7 +19,7 @@
 #include <QKeyEvent>
 #include <QUuid>
 
-using common::MarkGridRow;
+using store::MarkGridRow;
 
 namespace {
 
@@ -44,7 +44,7 @@ int searchColumn(qsizetype length)
 }
 
 // The cells of grid row j that a label shows.
-labelfill::LabelRow labelRowFromGrid(const common::StringGrid &grid, int j)
+labelfill::LabelRow labelRowFromGrid(const widgets::StringGrid &grid, int j)
 {
     return labelfill::LabelRow { grid.cell(MarkGridRow::Namber, j), grid.cell(MarkGridRow::Marking, j),
         grid.cell(MarkGridRow::Model, j), grid.cell(MarkGridRow::Size, j),
@@ -53,38 +53,38 @@ labelfill::LabelRow labelRowFromGrid(const common::StringGrid &grid, int j)
 
 } // namespace
 
-TFrame8::TFrame8(const labelfill::ReportPair &pair, common::ScreenHost &host, QWidget *parent)
+TFrame8::TFrame8(const labelfill::ReportPair &pair, widgets::ScreenHost &host, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TFrame8>()), m_report(pair), m_host(host),
       ADOConnection1(QStringLiteral("TFrame8.ADOConnection1.") + QUuid::createUuid().toString())
 {
     ui->setupUi(this);
-    common::showScreenTitle(*ui->Label5);
+    widgets::showScreenTitle(*ui->Label5);
 
-    m_preview = new common::PicturePair(
-        ui->Image1, ui->Image6, common::Glyph::Magnifier, QStringLiteral("Просмотр"), this);
-    m_print = new common::PicturePair(
-        ui->Image2, ui->Image5, common::Glyph::Printer, QStringLiteral("Печать"), this);
-    m_close = new common::PicturePair(
-        ui->Image3, ui->Image4, common::Glyph::Close, QStringLiteral("Закрыть"), this);
-    connect(m_preview, &common::PicturePair::clicked, this, &TFrame8::Image6Click);
-    connect(m_print, &common::PicturePair::clicked, this, &TFrame8::Image5Click);
-    connect(m_close, &common::PicturePair::clicked, this, &TFrame8::Image4Click);
+    m_preview = new widgets::PicturePair(
+        ui->Image1, ui->Image6, widgets::Glyph::Magnifier, QStringLiteral("Просмотр"), this);
+    m_print = new widgets::PicturePair(
+        ui->Image2, ui->Image5, widgets::Glyph::Printer, QStringLiteral("Печать"), this);
+    m_close = new widgets::PicturePair(
+        ui->Image3, ui->Image4, widgets::Glyph::Close, QStringLiteral("Закрыть"), this);
+    connect(m_preview, &widgets::PicturePair::clicked, this, &TFrame8::Image6Click);
+    connect(m_print, &widgets::PicturePair::clicked, this, &TFrame8::Image5Click);
+    connect(m_close, &widgets::PicturePair::clicked, this, &TFrame8::Image4Click);
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, &TFrame8::ComboBox1Change);
-    connect(ui->StringGrid1, &common::StringGrid::cellDoubleClicked, this, &TFrame8::StringGrid1DblClick);
+    connect(ui->StringGrid1, &widgets::StringGrid::cellDoubleClicked, this, &TFrame8::StringGrid1DblClick);
     ui->StringGrid1->freezeFirstColumn();
     ui->Search->installEventFilter(this);
 }
 
 TFrame8::~TFrame8() = default;
 
-common::StringGrid &TFrame8::grid()
+widgets::StringGrid &TFrame8::grid()
 {
     return *ui->StringGrid1;
 }
 
 void TFrame8::open()
 {
-    MarkGridRow::layOut(grid(), MarkGridRow::Variant::Printing);
+    widgets::layOutMarkGrid(grid(), MarkGridRow::Variant::Printing);
     ui->ComboBox1->addItems(PrintTypes);
     ui->ComboBox1->setCurrentIndex(-1);
     ui->Label12->setText(QStringLiteral("0"));
@@ -106,12 +106,8 @@ bool TFrame8::readMarks()
         return false;
     };
     store::MarkStore marks(ADOConnection1);
-    std::vector<QStringList> rows;
-    const bool read = marks.readMarks(store::MarkOrder::ByNumber, [&rows](const store::MarkRecord &record) {
-        rows.push_back(MarkGridRow::fromRecord(record, MarkGridRow::Variant::Printing));
-    });
-    // One insertion for all rows: the view lays out once, however many marks there are.
-    grid().cells().appendRows(std::move(rows));
+    const bool read = store::readGridRows(
+        marks, store::MarkOrder::ByNumber, MarkGridRow::Variant::Printing, grid().cells());
     if (!read)
         return fail();
     const std::optional<QStringList> models = marks.models();
@@ -128,7 +124,7 @@ void TFrame8::readSettings()
 {
     using common::Setting;
     const std::optional<common::SettingsRecord> settings
-        = common::SettingsRecord::read(platform::executableFolder());
+        = common::SettingsRecord::read(common::executableFolder());
     if (!settings)
         return;
     ui->Label3->setText(settings->text(Setting::LabelFormat));
@@ -145,9 +141,9 @@ void TFrame8::readSettings()
 void TFrame8::showCounter()
 {
     int printed = 0;
-    const common::StringGrid &cells = grid();
+    const widgets::StringGrid &cells = grid();
     for (int r = 1; r < cells.rowCount(); ++r)
-        printed += cells.cell(MarkGridRow::Print, r) == common::YesNoText::Yes;
+        printed += cells.cell(MarkGridRow::Print, r) == store::YesNoText::Yes;
     ui->Label12->setText(QString::number(printed));
     showPrintedOf();
 }
@@ -179,7 +175,7 @@ void TFrame8::ComboBox1Change()
 
 void TFrame8::FrameResize()
 {
-    MarkGridRow::fitCodeColumn(grid());
+    widgets::fitCodeColumn(grid());
 }
 
 void TFrame8::resizeEvent(QResizeEvent *event)
@@ -200,7 +196,7 @@ void TFrame8::SearchKeyDown(int key)
         return;
     const QString text = ui->Search->text();
     const int column = searchColumn(text.size());
-    common::StringGrid &cells = grid();
+    widgets::StringGrid &cells = grid();
     for (int r = 1; r < cells.rowCount(); ++r) {
         if (cells.cell(column, r) != text)
             continue;
@@ -240,9 +236,9 @@ bool TFrame8::Print(int j, int len)
 {
     try {
         labelfill::produceLabel(m_report, labelRowFromGrid(grid(), j), labelSettings(), len);
-        grid().setCell(MarkGridRow::Print, j, common::YesNoText::Yes);
+        grid().setCell(MarkGridRow::Print, j, store::YesNoText::Yes);
     } catch (const std::exception &e) {
-        platform::logFailure("Label", e);
+        common::logFailure("Label", e);
         platform::messages().showMessage(PrintFailed);
         return false;
     }
@@ -291,7 +287,7 @@ void TFrame8::Priw(int j)
             labelfill::showA4Sheet(report, m_report.frxUserDataSet1, 1);
         }
     } catch (const std::exception &e) {
-        platform::logFailure("Preview", e);
+        common::logFailure("Preview", e);
         platform::messages().showMessage(PrintFailed);
     }
 }

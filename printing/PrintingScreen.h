@@ -9,11 +9,11 @@
 namespace Ui {
 class TFrame8;
 }
-namespace common {
+namespace widgets {
 class PicturePair;
 class ScreenHost;
 class StringGrid;
-} // namespace common
+} // namespace widgets
 namespace labelfill {
 struct LabelSettings;
 }
@@ -25,7 +25,7 @@ class TFrame8 : public QWidget {
     Q_OBJECT
 public:
     // The screen prints on the main window's report pair and asks the host to free it.
-    TFrame8(const labelfill::ReportPair &pair, common::ScreenHost &host, QWidget *parent = nullptr);
+    TFrame8(const labelfill::ReportPair &pair, widgets::ScreenHost &host, QWidget *parent = nullptr);
     ~TFrame8() override;
 
     // The opener's filling (after the main window has placed the screen).
@@ -51,7 +51,7 @@ public:
     void Priw(int j);
 
     Ui::TFrame8 &form() { return *ui; }
-    common::StringGrid &grid();
+    widgets::StringGrid &grid();
     // The hidden fields the label fill reads.
     labelfill::LabelSettings labelSettings() const;
     // Whether the opener tried to read the marks and failed: the grid is not the table.
@@ -71,10 +71,10 @@ private:
 
     std::unique_ptr<Ui::TFrame8> ui;
     labelfill::ReportPair m_report;
-    common::ScreenHost &m_host;
+    widgets::ScreenHost &m_host;
     store::LocalConnection ADOConnection1;
-    common::PicturePair *m_preview = nullptr;
-    common::PicturePair *m_print = nullptr;
-    common::PicturePair *m_close = nullptr;
+    widgets::PicturePair *m_preview = nullptr;
+    widgets::PicturePair *m_print = nullptr;
+    widgets::PicturePair *m_close = nullptr;
     bool m_listUnread = false;
 };

@@ -1,6 +1,6 @@
 #include "report/DataMatrix.h"
 
-#include "platform/Error.h"
+#include "common/Error.h"
 
 #include <QList>
 #include <zint.h>
@@ -63,9 +63,9 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-platform::Error notGs1(const QByteArray &piece)
+common::Error notGs1(const QByteArray &piece)
 {
-    return platform::Error(
+    return common::Error(
         QStringLiteral("Данные DataMatrix не начинаются с идентификатора применения GS1: \"%1\"")
             .arg(QString::fromUtf8(piece.left(20))));
 }
@@ -116,7 +116,7 @@ QByteArray gs1Bracketed(const QByteArray &raw)
 {
     // Brackets would be read as AI delimiters; GS1 data never holds them.
     if (raw.contains('[') || raw.contains(']'))
-        throw platform::Error(QStringLiteral("Данные DataMatrix GS1 содержат скобки"));
+        throw common::Error(QStringLiteral("Данные DataMatrix GS1 содержат скобки"));
     QByteArray out;
     for (const QByteArray &piece : raw.split(GroupSeparator)) {
         if (piece.isEmpty())
@@ -129,19 +129,19 @@ QByteArray gs1Bracketed(const QByteArray &raw)
 DataMatrixSymbol encodeDataMatrix(const QByteArray &data, bool gs1)
 {
     if (data.isEmpty())
-        throw platform::Error(QStringLiteral("Нет данных для DataMatrix"));
+        throw common::Error(QStringLiteral("Нет данных для DataMatrix"));
     const QByteArray input = gs1 ? gs1Bracketed(data) : data;
 
     std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
     if (!symbol)
-        throw platform::Error(QStringLiteral("Нет памяти для DataMatrix"));
+        throw common::Error(QStringLiteral("Нет памяти для DataMatrix"));
     symbol->symbology = BARCODE_DATAMATRIX;
     symbol->input_mode = gs1 ? (GS1_MODE | GS1NOCHECK_MODE) : DATA_MODE;
     symbol->option_3 = DM_SQUARE;
     const int rc = ZBarcode_Encode(
         symbol.get(), reinterpret_cast<const unsigned char *>(input.constData()), int(input.size()));
     if (rc >= ZINT_ERROR)
-        throw platform::Error(QStringLiteral("DataMatrix: %1").arg(encodingFailure(rc)));
+        throw common::Error(QStringLiteral("DataMatrix: %1").arg(encodingFailure(rc)));
 
     DataMatrixSymbol result;
     result.width = symbol->width;

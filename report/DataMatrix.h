@@ -18,11 +18,11 @@ struct DataMatrixSymbol {
 
 // Encodes the bytes with libzint. With gs1 the symbol starts with FNC1 and every GS (0x1D)
 // becomes a GS1 separator, so a scanner returns the data unchanged with ]d2.
-// Throws platform::Error for data that cannot be encoded.
+// Throws common::Error for data that cannot be encoded.
 DataMatrixSymbol encodeDataMatrix(const QByteArray &data, bool gs1);
 
 // The bracketed-AI form of a raw GS1 element string ("01…21…\x1d91…" → "[01]…[21]…[91]…").
-// Throws platform::Error when a piece does not begin with a known application identifier.
+// Throws common::Error when a piece does not begin with a known application identifier.
 QByteArray gs1Bracketed(const QByteArray &raw);
 
 } // namespace report

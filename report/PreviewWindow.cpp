@@ -1,6 +1,6 @@
 #include "report/PreviewWindow.h"
 
-#include "platform/Error.h"
+#include "common/Error.h"
 #include "platform/Services.h"
 #include "report/PrintTarget.h"
 
@@ -106,7 +106,7 @@ void PreviewWindow::printPages()
             printTarget().print(m_pages, printer.printerName(), m_title);
         else
             printOnPrinter(printer, m_pages, m_title);
-    } catch (const platform::Error &e) {
+    } catch (const common::Error &e) {
         platform::messages().showError(e.message());
     }
 }

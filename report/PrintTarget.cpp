@@ -1,6 +1,6 @@
 #include "report/PrintTarget.h"
 
-#include "platform/Error.h"
+#include "common/Error.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -55,7 +55,7 @@ void PrinterTarget::print(const PreparedPages &pages, const QString &printerName
     // QPrinter would quietly fall back to a PDF without a file for an unknown name.
     const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
     if (printerName.isEmpty() || info.isNull())
-        throw platform::Error(printerNotInstalledMessage(printerName));
+        throw common::Error(printerNotInstalledMessage(printerName));
     QPrinter printer(info, QPrinter::HighResolution);
     printOnPrinter(printer, pages, jobTitle);
 }
@@ -63,21 +63,20 @@ void PrinterTarget::print(const PreparedPages &pages, const QString &printerName
 void printOnPrinter(QPrinter &printer, const PreparedPages &pages, const QString &jobTitle)
 {
     if (pages.empty())
-        throw platform::Error(QStringLiteral("Нет страниц для печати"));
+        throw common::Error(QStringLiteral("Нет страниц для печати"));
     printer.setDocName(jobTitle.isEmpty() ? QStringLiteral("Quillory") : jobTitle);
     printer.setFullPage(true);
     printer.setPageLayout(pageLayout(pages.front().paperSizeMm));
 
     QPainter painter;
     if (!painter.begin(&printer))
-        throw platform::Error(
-            QStringLiteral("Печать на принтере \"%1\" не начата").arg(printer.printerName()));
+        throw common::Error(QStringLiteral("Печать на принтере \"%1\" не начата").arg(printer.printerName()));
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0) {
             printer.setPageLayout(pageLayout(pages[i].paperSizeMm));
             if (!printer.newPage()) {
                 painter.end();
-                throw platform::Error(QStringLiteral("Печать прервана на странице %1").arg(i + 1));
+                throw common::Error(QStringLiteral("Печать прервана на странице %1").arg(i + 1));
             }
         }
         const double dpiX = printer.logicalDpiX();
@@ -85,7 +84,7 @@ void printOnPrinter(QPrinter &printer, const PreparedPages &pages, const QString
         pages[i].render(painter, DeviceFrame { dpiX, dpiY, QPointF() });
     }
     if (!painter.end())
-        throw platform::Error(
+        throw common::Error(
             QStringLiteral("Печать на принтере \"%1\" не завершена").arg(printer.printerName()));
 }
 

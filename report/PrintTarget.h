@@ -13,7 +13,7 @@ namespace report {
 class PrintTarget {
 public:
     virtual ~PrintTarget() = default;
-    // Prints all pages as one job. Throws platform::Error when the printer is not
+    // Prints all pages as one job. Throws common::Error when the printer is not
     // installed or the job cannot be started; there is no fallback to another printer.
     virtual void print(const PreparedPages &pages, const QString &printerName, const QString &jobTitle) = 0;
 };
@@ -30,7 +30,7 @@ public:
 };
 
 // Draws the pages on an opened-for-use printer, each page at its own paper size, as one
-// job. Throws platform::Error when the printer cannot take the job.
+// job. Throws common::Error when the printer cannot take the job.
 void printOnPrinter(QPrinter &printer, const PreparedPages &pages, const QString &jobTitle);
 
 // The message of a print on a printer name that is not installed.

@@ -1,7 +1,7 @@
 #include "report/Report.h"
 
-#include "platform/Error.h"
-#include "platform/FailureCause.h"
+#include "common/Error.h"
+#include "common/FailureCause.h"
 #include "platform/Services.h"
 #include "report/PreviewWindow.h"
 #include "report/PrintTarget.h"
@@ -41,15 +41,15 @@ void TfrxReport::LoadFromFile(const QString &path, bool failIfNotFound)
     clear();
     if (!QFileInfo::exists(path)) {
         if (failIfNotFound)
-            throw platform::Error(QStringLiteral("Файл шаблона не найден: %1").arg(path));
+            throw common::Error(QStringLiteral("Файл шаблона не найден: %1").arg(path));
         return;
     }
     QFile file(path);
     errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
         const int error = errno;
-        throw platform::Error(
-            QStringLiteral("Шаблон %1 не открывается: %2").arg(path, platform::fileErrorCause(file, error)));
+        throw common::Error(
+            QStringLiteral("Шаблон %1 не открывается: %2").arg(path, common::fileErrorCause(file, error)));
     }
     loadFromXml(file.readAll(), path);
 }
@@ -60,11 +60,11 @@ void TfrxReport::loadFromXml(const QByteArray &xml, const QString &sourceName)
     ReportFileContent content;
     try {
         content = parseReportFile(xml);
-    } catch (const platform::Error &e) {
-        throw platform::Error(QStringLiteral("Шаблон %1 не прочитан: %2").arg(sourceName, e.message()));
+    } catch (const common::Error &e) {
+        throw common::Error(QStringLiteral("Шаблон %1 не прочитан: %2").arg(sourceName, e.message()));
     }
     if (!passwordMatches(content.passwordHash, ReportOptions.HiddenPassword))
-        throw platform::Error(QStringLiteral("Шаблон %1: неверный пароль").arg(sourceName));
+        throw common::Error(QStringLiteral("Шаблон %1: неверный пароль").arg(sourceName));
     pages = std::move(content.pages);
     ReportOptions.Name = content.name.isEmpty() ? QFileInfo(sourceName).completeBaseName() : content.name;
 }
@@ -147,14 +147,13 @@ void TfrxReport::prepareBand(const TfrxReportPage &page)
     const TfrxDataBand &band = *page.band;
     TfrxUserDataSet *set = dataSet(band.dataSetName);
     if (!set)
-        throw platform::Error(QStringLiteral("Неизвестный набор данных \"%1\"").arg(band.dataSetName));
+        throw common::Error(QStringLiteral("Неизвестный набор данных \"%1\"").arg(band.dataSetName));
     const QRectF area = page.printableAreaMm();
     const QSizeF cell = band.cellSizeMm;
     const int rows = page.bandRowsPerSheet();
     const int perPage = page.labelsPerSheet();
     if (rows < 1 || perPage < 1)
-        throw platform::Error(
-            QStringLiteral("Полоса данных \"%1\" не помещается на странице").arg(band.name));
+        throw common::Error(QStringLiteral("Полоса данных \"%1\" не помещается на странице").arg(band.name));
 
     newSheet(page);
     const int count = set->recordCount();
@@ -225,8 +224,8 @@ void TfrxReport::encodeNamed(TfrxBarcode2DView &barcode)
 {
     try {
         barcode.encode();
-    } catch (const platform::Error &e) {
-        throw platform::Error(QStringLiteral("%1: %2").arg(barcode.name(), e.message()));
+    } catch (const common::Error &e) {
+        throw common::Error(QStringLiteral("%1: %2").arg(barcode.name(), e.message()));
     }
 }
 
@@ -246,7 +245,7 @@ QString TfrxReport::expand(const QString &text, QHash<QString, QString> &values)
 void TfrxReport::Print()
 {
     if (m_prepared.empty())
-        throw platform::Error(QStringLiteral("Нет подготовленных страниц для печати"));
+        throw common::Error(QStringLiteral("Нет подготовленных страниц для печати"));
     printTarget().print(m_prepared, PrintOptions.Printer, ReportOptions.Name);
 }
 

@@ -74,7 +74,7 @@ public:
     std::function<void(const QString &VarName, QVariant &Value)> OnGetValue;
 
     // Empties the report, then reads the template. A missing file leaves the report empty
-    // and raises nothing unless failIfNotFound. Throws platform::Error for a file that
+    // and raises nothing unless failIfNotFound. Throws common::Error for a file that
     // cannot be read or parsed, and for a password that differs from HiddenPassword.
     void LoadFromFile(const QString &path, bool failIfNotFound = true);
     // Reads a template from memory (same rules).
@@ -90,14 +90,14 @@ public:
     // Data sets that data bands may walk, found by UserName. Not owned.
     void addDataSet(TfrxUserDataSet *dataSet);
 
-    // Builds the pages afresh, discarding the last prepared ones. Throws platform::Error
+    // Builds the pages afresh, discarding the last prepared ones. Throws common::Error
     // when an object cannot be prepared (data a symbol cannot hold, an unknown data set)
     // or when OnGetValue throws.
     void PrepareReport(bool clearLastReport = true);
     const PreparedPages &preparedPages() const { return m_prepared; }
 
     // Sends the prepared pages as one job to PrintOptions.Printer through the installed
-    // print target. Throws platform::Error when printing fails.
+    // print target. Throws common::Error when printing fails.
     void Print();
 
     // Prepares afresh and shows the modal preview (through the platform's modal service),

@@ -1,6 +1,6 @@
 #include "report/ReportFile.h"
 
-#include "platform/Error.h"
+#include "common/Error.h"
 
 #include <QCryptographicHash>
 #include <QXmlStreamReader>
@@ -21,9 +21,9 @@ constexpr int MaxColumns = 1000;
 constexpr int MaxQuietZone = 100;
 constexpr int MaxLabelsPerSheet = 10000;
 
-platform::Error badTemplate(const QXmlStreamReader &xml, const QString &reason)
+common::Error badTemplate(const QXmlStreamReader &xml, const QString &reason)
 {
-    return platform::Error(QStringLiteral("строка %1: %2").arg(xml.lineNumber()).arg(reason));
+    return common::Error(QStringLiteral("строка %1: %2").arg(xml.lineNumber()).arg(reason));
 }
 
 // The attributes of one element, each taken at most once; what is left over is a typo.
@@ -149,9 +149,9 @@ public:
     }
 
 private:
-    platform::Error fail(const QString &reason) const { return badTemplate(m_xml, reason); }
+    common::Error fail(const QString &reason) const { return badTemplate(m_xml, reason); }
     // The reader's own failure, in words.
-    platform::Error readerFailure() const
+    common::Error readerFailure() const
     {
         switch (m_xml.error()) {
         case QXmlStreamReader::PrematureEndOfDocumentError:
@@ -162,7 +162,7 @@ private:
             return fail(QStringLiteral("нарушена разметка XML"));
         }
     }
-    platform::Error unknownElement() const
+    common::Error unknownElement() const
     {
         return fail(QStringLiteral("неизвестный элемент <%1>").arg(m_xml.name().toString()));
     }

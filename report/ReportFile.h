@@ -17,7 +17,7 @@ struct ReportFileContent {
     std::vector<std::unique_ptr<TfrxReportPage>> pages;
 };
 
-// Parses a template. Throws platform::Error with a reason for malformed content.
+// Parses a template. Throws common::Error with a reason for malformed content.
 ReportFileContent parseReportFile(const QByteArray &xml);
 
 // The stored form of a password: "sha256:" + salt + ":" + hex SHA-256 of salt + password.

@@ -109,7 +109,7 @@ public:
     int quietZone = 1;
     QColor color = Qt::black;
 
-    // Encodes the current text; throws platform::Error for data that cannot be encoded.
+    // Encodes the current text; throws common::Error for data that cannot be encoded.
     void encode();
     // The symbol of the last encode(), or null.
     const DataMatrixSymbol *symbol() const { return m_symbol.get(); }

@@ -1,14 +1,14 @@
 #include "settings/SettingsScreen.h"
 
-#include "common/ScreenHost.h"
+#include "common/Error.h"
+#include "common/ExecutableFolder.h"
 #include "common/SettingsRecord.h"
 #include "common/WholeNumber.h"
 #include "labelfill/LabelFill.h"
 #include "labelfill/SampleLabel.h"
-#include "platform/Error.h"
-#include "platform/ExecutableFolder.h"
 #include "platform/Services.h"
 #include "report/Report.h"
+#include "widgets/ScreenHost.h"
 
 #include "ui_Unit7.h"
 
@@ -76,7 +76,7 @@ QString unstorableMessage(Setting setting)
 
 } // namespace
 
-TFrame7::TFrame7(const labelfill::ReportPair &pair, common::ScreenHost &host, QWidget *parent)
+TFrame7::TFrame7(const labelfill::ReportPair &pair, widgets::ScreenHost &host, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TFrame7>()), m_report(pair), m_host(host)
 {
     ui->setupUi(this);
@@ -101,7 +101,7 @@ void TFrame7::open()
     ui->ComboBox1->addItems(FormatEntries);
     ui->ComboBox1->setCurrentIndex(-1);
     if (const std::optional<common::SettingsRecord> settings
-        = common::SettingsRecord::read(platform::executableFolder()))
+        = common::SettingsRecord::read(common::executableFolder()))
         readSettings(*settings);
     fillPrinterList();
     CheckBox2Click();
@@ -250,7 +250,7 @@ void TFrame7::Button3Click()
         platform::messages().showMessage(unstorableMessage(*refused));
         return;
     }
-    const bool passwordLost = !settings.write(platform::executableFolder());
+    const bool passwordLost = !settings.write(common::executableFolder());
 
     if (passwordLost)
         platform::messages().showMessage(NoPasswordStore);

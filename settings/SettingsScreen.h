@@ -10,9 +10,11 @@ namespace Ui {
 class TFrame7;
 }
 namespace common {
-class ScreenHost;
 class SettingsRecord;
-} // namespace common
+}
+namespace widgets {
+class ScreenHost;
+}
 
 // The settings screen: label format, printer, roll control, pause and model option, the
 // Microinvest connection, a sample label to preview or test-print, and the save that
@@ -22,7 +24,7 @@ class TFrame7 : public QWidget {
 public:
     // The sample label goes on the main window's report pair; the save asks the host to free
     // the screen and close the program.
-    TFrame7(const labelfill::ReportPair &pair, common::ScreenHost &host, QWidget *parent = nullptr);
+    TFrame7(const labelfill::ReportPair &pair, widgets::ScreenHost &host, QWidget *parent = nullptr);
     ~TFrame7() override;
 
     // The opener's filling (after the main window has placed the screen): the format and
@@ -61,5 +63,5 @@ private:
 
     std::unique_ptr<Ui::TFrame7> ui;
     labelfill::ReportPair m_report;
-    common::ScreenHost &m_host;
+    widgets::ScreenHost &m_host;
 };

@@ -1,9 +1,9 @@
 #include "store/MarkStore.h"
 
+#include "common/Error.h"
+#include "common/ExecutableFolder.h"
+#include "common/FailureCause.h"
 #include "common/WholeNumber.h"
-#include "platform/Error.h"
-#include "platform/ExecutableFolder.h"
-#include "platform/FailureCause.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -82,7 +82,7 @@ int systemError(const QSqlDriver *driver)
 void exec(QSqlQuery &query, const QString &statement)
 {
     if (!query.exec(statement))
-        throw platform::Error(errorText(query.lastError(), systemError(query.driver())));
+        throw common::Error(errorText(query.lastError(), systemError(query.driver())));
 }
 
 // Each statement commits on its own; WAL with normal sync keeps that fast.
@@ -132,7 +132,7 @@ QString errorText(const QSqlError &error, int systemError)
         break;
     }
     return QStringLiteral("Ошибка работы с файлом %1: %2.")
-        .arg(DatabaseFileName, platform::sqliteErrorCause(code, systemError));
+        .arg(DatabaseFileName, common::sqliteErrorCause(code, systemError));
 }
 
 bool fitsTextColumn(const QString &value)
@@ -142,7 +142,7 @@ bool fitsTextColumn(const QString &value)
 
 QString databasePath()
 {
-    return platform::executableFolder() + DatabaseFileName;
+    return common::executableFolder() + DatabaseFileName;
 }
 
 void creatBased()
@@ -157,7 +157,7 @@ void creatBased()
             const QString error = errorText(db.lastError(), errno);
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
-            throw platform::Error(error);
+            throw common::Error(error);
         }
         QSqlQuery query(db);
         try {
@@ -245,7 +245,7 @@ bool LocalConnection::open()
 void LocalConnection::openOrThrow()
 {
     if (!open())
-        throw platform::Error(m_error);
+        throw common::Error(m_error);
 }
 
 void LocalConnection::close()

@@ -15,6 +15,10 @@ namespace store {
 
 inline const QString DatabaseFileName = QStringLiteral("Marking.mdb");
 
+// The operator's message when a flag of Marking (printed, handed on, in circulation) could not
+// be written.
+inline const QString FlagWriteFailed = QStringLiteral("Ошибка записи Флага печати!");
+
 // Executable folder + "Marking.mdb".
 QString databasePath();
 
@@ -47,7 +51,7 @@ inline constexpr int FieldCount = 13;
 bool fitsTextColumn(const QString &value);
 
 // Creates Marking.mdb with its table Marking. Called at start-up only when the file is
-// missing. Throws platform::Error with the engine's message when a step fails; what
+// missing. Throws common::Error with the engine's message when a step fails; what
 // was created before the failure stays.
 void creatBased();
 
@@ -63,7 +67,7 @@ public:
     // Opens Marking.mdb when it is not open yet. False, with the reason in lastError(),
     // when the file is missing or not a database.
     bool open();
-    // Like open(), but throws platform::Error for the default exception dialog.
+    // Like open(), but throws common::Error for the default exception dialog.
     void openOrThrow();
     void close();
     bool isOpen() const;

@@ -1,11 +1,11 @@
 // Writes the introduction documents for 100 000 marks, with the flag of every mark written
 // into a real Marking.mdb: into one file, and into files of 1 000 marks. Budget: under 2 s each.
-#include "common/MarkGrid.h"
-#include "common/StringGrid.h"
+#include "common/ExecutableFolder.h"
 #include "export/IntroductionDocuments.h"
 #include "export/StorePriceFlags.h"
-#include "platform/ExecutableFolder.h"
+#include "store/MarkRows.h"
 #include "store/MarkStore.h"
+#include "widgets/StringGrid.h"
 
 #include "bench/support/StoredMarks.h"
 
@@ -14,21 +14,21 @@
 
 namespace {
 
-using common::MarkGridRow;
+using store::MarkGridRow;
 
 // Marking.mdb with `count` marks not yet in circulation, and the export grid read from it.
 class HundredThousandMarks {
 public:
     explicit HundredThousandMarks(int count)
     {
-        platform::setExecutableFolder(m_folder.path());
+        common::setExecutableFolder(m_folder.path());
         store::creatBased();
         benchsupport::storeMarks(count, [](int i) {
             return benchsupport::StoredMark { benchsupport::markCode(i), QStringLiteral("M"), QString() };
         });
         benchsupport::readExportGrid(m_grid);
     }
-    ~HundredThousandMarks() { platform::setExecutableFolder(QString()); }
+    ~HundredThousandMarks() { common::setExecutableFolder(QString()); }
 
     common::StringGridModel &grid() { return m_grid; }
 
@@ -36,7 +36,7 @@ public:
     void reset()
     {
         for (int r = 1; r < m_grid.rowCount(); ++r)
-            m_grid.setCell(MarkGridRow::Price, r, common::YesNoText::No);
+            m_grid.setCell(MarkGridRow::Price, r, store::YesNoText::No);
         benchsupport::execOnMarking(QStringLiteral("update Marking set price='Нет'"));
     }
 

@@ -5,13 +5,13 @@
 // sqlite3 library: the goods query, one grouped count, the inserts in one transaction and
 // the write-back in one transaction. Target: at most 3 times the floor.
 // BM_AttachedCounts measures the counts alone, each found through the goods index.
-#include "common/MarkGrid.h"
-#include "common/StringGrid.h"
+#include "common/ExecutableFolder.h"
 #include "export/MicroinvestExchange.h"
 #include "microinvest/MicroinvestDatabase.h"
 #include "microinvest/Statements.h"
-#include "platform/ExecutableFolder.h"
+#include "store/MarkRows.h"
 #include "store/MarkStore.h"
+#include "widgets/StringGrid.h"
 
 #include "bench/support/Floor.h"
 #include "bench/support/StoredMarks.h"
@@ -30,7 +30,7 @@
 
 namespace {
 
-using common::MarkGridRow;
+using store::MarkGridRow;
 
 constexpr int Marks = 10000;
 constexpr int GoodsRecords = 2000;
@@ -42,7 +42,7 @@ class Exchange {
 public:
     Exchange()
     {
-        platform::setExecutableFolder(m_folder.path());
+        common::setExecutableFolder(m_folder.path());
         store::creatBased();
         benchsupport::storeMarks(Marks, [](int i) {
             return benchsupport::StoredMark { benchsupport::markCode(i), QStringLiteral("M"),
@@ -51,13 +51,13 @@ public:
         benchsupport::readExportGrid(m_grid);
         fillMicroinvest();
     }
-    ~Exchange() { platform::setExecutableFolder(QString()); }
+    ~Exchange() { common::setExecutableFolder(QString()); }
 
     // Nothing attached or handed on, in the grid, in Marking and in EGAISExcise.
     void reset()
     {
         for (int r = 1; r < m_grid.rowCount(); ++r) {
-            m_grid.setCell(MarkGridRow::Unload, r, common::YesNoText::No);
+            m_grid.setCell(MarkGridRow::Unload, r, store::YesNoText::No);
             for (int c = MarkGridRow::GoodId; c <= MarkGridRow::ObjectId; ++c)
                 m_grid.setCell(c, r, QStringLiteral("0"));
         }

@@ -1,11 +1,11 @@
 // The Sigma goods workbook at its largest: 65 535 distinct model and barcode pairs, the most
 // an Excel 97-2003 sheet holds below its header row, from a real Marking.mdb, with the hand-on
 // flag statement and the grid. Budget: under 2 s.
-#include "common/MarkGrid.h"
-#include "common/StringGrid.h"
+#include "common/ExecutableFolder.h"
 #include "export/SigmaWorkbook.h"
-#include "platform/ExecutableFolder.h"
+#include "store/MarkRows.h"
 #include "store/MarkStore.h"
+#include "widgets/StringGrid.h"
 #include "workbook/Worksheet.h"
 
 #include "bench/support/StoredMarks.h"
@@ -17,13 +17,13 @@
 
 namespace {
 
-using common::MarkGridRow;
+using store::MarkGridRow;
 
 class FullSheetOfGoods {
 public:
     explicit FullSheetOfGoods(int pairs)
     {
-        platform::setExecutableFolder(m_folder.path());
+        common::setExecutableFolder(m_folder.path());
         store::creatBased();
         benchsupport::storeMarks(pairs, [](int i) {
             return benchsupport::StoredMark {
@@ -34,7 +34,7 @@ public:
         });
         benchsupport::readExportGrid(m_grid);
     }
-    ~FullSheetOfGoods() { platform::setExecutableFolder(QString()); }
+    ~FullSheetOfGoods() { common::setExecutableFolder(QString()); }
 
     common::StringGridModel &grid() { return m_grid; }
 
@@ -57,7 +57,7 @@ void GoodsWorkbookWithFlags(benchmark::State &state)
             state.SkipWithError("not every mark was handed on");
     }
     state.counters["bytes"] = static_cast<double>(
-        QFileInfo(platform::executableFolder() + exporting::SigmaWorkbook::fileName(all)).size());
+        QFileInfo(common::executableFolder() + exporting::SigmaWorkbook::fileName(all)).size());
     state.SetItemsProcessed(state.iterations() * pairs);
 }
 

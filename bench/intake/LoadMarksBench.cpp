@@ -1,7 +1,7 @@
 // Loads 100 000 codes through the loading screen's write path into a fresh Marking.mdb.
 // Budget: under 2 s.
+#include "common/ExecutableFolder.h"
 #include "intake/MarkWriter.h"
-#include "platform/ExecutableFolder.h"
 #include "store/MarkStore.h"
 
 #include <QCoreApplication>
@@ -29,7 +29,7 @@ void LoadHundredThousandCodes(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir folder;
-        platform::setExecutableFolder(folder.path());
+        common::setExecutableFolder(folder.path());
         store::creatBased();
         state.ResumeTiming();
         store::LocalConnection connection(QStringLiteral("bench"));

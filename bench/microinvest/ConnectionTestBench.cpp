@@ -2,13 +2,13 @@
 // through the ODBC data source on the SQLite driver: connect, find EGAISExcise, count, read
 // the top-level groups by name and fill the tree. Budget: under 0.5 s.
 #include "MicroinvestFixture.h"
-#include "common/ScreenHost.h"
 #include "controls/XPCheckTreeView.h"
 #include "labelfill/A4Sheet.h"
 #include "microinvest/MicroinvestDatabase.h"
 #include "platform/Services.h"
 #include "report/Report.h"
 #include "settings/SettingsScreen.h"
+#include "widgets/ScreenHost.h"
 
 #include "ui_Unit7.h"
 
@@ -40,7 +40,7 @@ MicroinvestFixture &database()
 }
 
 // The settings screen frees nothing and closes nothing while measured.
-class NoHost final : public common::ScreenHost {
+class NoHost final : public widgets::ScreenHost {
 public:
     void releaseScreen(QWidget *) override { }
     void closeProgram() override { }

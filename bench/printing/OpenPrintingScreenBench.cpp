@@ -1,12 +1,12 @@
 // Opens the printing screen over 100 000 marks: the grid read from Marking, the model list,
 // the settings and the counter. Budget: under 1 s.
-#include "common/ScreenHost.h"
-#include "common/StringGrid.h"
+#include "common/ExecutableFolder.h"
 #include "labelfill/ReportComponents.h"
-#include "platform/ExecutableFolder.h"
 #include "printing/PrintingScreen.h"
 #include "report/Report.h"
 #include "store/MarkStore.h"
+#include "widgets/ScreenHost.h"
+#include "widgets/StringGrid.h"
 
 #include <QApplication>
 #include <QSqlDatabase>
@@ -47,7 +47,7 @@ void fillMarks(int count)
 }
 
 // The screen's host; the benchmark never closes a screen.
-class NoHost final : public common::ScreenHost {
+class NoHost final : public widgets::ScreenHost {
 public:
     void releaseScreen(QWidget *) override { }
     void closeProgram() override { }
@@ -63,7 +63,7 @@ void OpenPrintingScreen(benchmark::State &state)
     NoHost host;
     const int count = static_cast<int>(state.range(0));
     QTemporaryDir folder;
-    platform::setExecutableFolder(folder.path());
+    common::setExecutableFolder(folder.path());
     store::creatBased();
     fillMarks(count);
     for (auto _ : state) {
@@ -77,7 +77,7 @@ void OpenPrintingScreen(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * count);
-    platform::setExecutableFolder(QString());
+    common::setExecutableFolder(QString());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Fills, prepares and renders one 58 x 40 mm label of the shipped template at 203 dpi.
 // Budget: under 5 ms per label.
+#include "common/ExecutableFolder.h"
 #include "labelfill/LabelFill.h"
-#include "platform/ExecutableFolder.h"
 #include "report/Report.h"
 
 #include <QGuiApplication>
@@ -26,7 +26,7 @@ QString markCode(int i)
 void FillPrepareRenderLabel58x40(benchmark::State &state)
 {
     // The templates the build copies beside the program (build/bin/label).
-    platform::setExecutableFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+    common::setExecutableFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
     report::TfrxReport report;
     labelfill::loadTemplate(report, 3);
     if (report.pages.empty()) {

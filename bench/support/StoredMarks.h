@@ -2,8 +2,8 @@
 
 // Marks in Marking.mdb for the export benchmarks, stored as the loading screen stores them, and
 // the export grid read back as the export screen reads it.
-#include "common/MarkGrid.h"
-#include "common/StringGrid.h"
+#include "common/StringGridModel.h"
+#include "store/MarkRows.h"
 #include "store/MarkStore.h"
 
 #include <QSqlDatabase>
@@ -77,17 +77,13 @@ inline void execOnMarking(const QString &statement)
 // The export grid: the header row, then every mark of Marking in table order.
 inline void readExportGrid(common::StringGridModel &grid)
 {
-    using common::MarkGridRow;
-    grid.setColumnCount(MarkGridRow::columnCount(MarkGridRow::Variant::Export));
-    grid.setRowCount(1);
+    using store::MarkGridRow;
+    store::startGrid(grid, MarkGridRow::Variant::Export);
     store::LocalConnection connection(QStringLiteral("bench-export-grid"));
     connection.openOrThrow();
-    std::vector<QStringList> rows;
-    store::MarkStore(connection)
-        .readMarks(store::MarkOrder::AsStored, [&rows](const store::MarkRecord &record) {
-            rows.push_back(MarkGridRow::fromRecord(record, MarkGridRow::Variant::Export));
-        });
-    grid.appendRows(std::move(rows));
+    store::MarkStore marks(connection);
+    if (!store::readGridRows(marks, store::MarkOrder::AsStored, MarkGridRow::Variant::Export, grid))
+        throw std::runtime_error(marks.lastError().toStdString());
 }
 
 } // namespace benchsupport

@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
-#include "export/ExportScreen.h"
-#include "export/ExportTargets.h"
+#include "exportscreen/ExportScreen.h"
+#include "exportscreen/ExportTargets.h"
 #include "intake/LoadingScreen.h"
 #include "printing/PrintRun.h"
 #include "printing/PrintingScreen.h"
@@ -80,6 +80,6 @@ TEST(CaptionFit, EveryScreenShowsItsCaptionsAndListEntriesWhole)
     TFrame11 exportScreen;
     exportScreen.resize(992, 545);
     exportScreen.show();
-    exportScreen.form().ComboBox1->setCurrentText(exporting::Target::Introduction);
+    exportScreen.form().ComboBox1->setCurrentText(exportscreen::Target::Introduction);
     EXPECT_TRUE(fitsWhole(exportScreen)) << "export";
 }

@@ -1,14 +1,14 @@
 #include "app/MainWindow.h"
 #include "common/Base64.h"
-#include "common/PicturePair.h"
-#include "common/StringGrid.h"
+#include "common/ExecutableFolder.h"
 #include "controls/TreeNodes.h"
 #include "controls/XPCheckTreeView.h"
-#include "export/ExportScreen.h"
+#include "exportscreen/ExportScreen.h"
 #include "intake/LoadingScreen.h"
-#include "platform/ExecutableFolder.h"
 #include "printing/PrintingScreen.h"
 #include "settings/SettingsScreen.h"
+#include "widgets/PicturePair.h"
+#include "widgets/StringGrid.h"
 
 #include "ui_Unit11.h"
 #include "ui_Unit9.h"
@@ -79,7 +79,7 @@ TEST(MainWindow, AFailedCreationShowsTheErrorBoxAndTheWindowOpens)
 {
     TempExeFolder folder;
     ServiceDoubles services;
-    platform::setExecutableFolder(folder.file("no/such/folder"));
+    common::setExecutableFolder(folder.file("no/such/folder"));
     TForm1 window;
     window.show();
     EXPECT_EQ(services.errorsShown.size(), 1);
@@ -98,7 +98,7 @@ TEST(MainWindow, EachOpeningBuildsAFreshScreenAndKeepsExactlyOne)
     first->form().CheckBox1->setChecked(true);
     EXPECT_EQ(first->parentWidget(), window.clientArea());
     // The opener already sees the screen laid out over the client area.
-    const common::StringGrid *grid = first->form().StringGrid1;
+    const widgets::StringGrid *grid = first->form().StringGrid1;
     EXPECT_EQ(grid->width(), window.clientArea()->width());
     EXPECT_EQ(grid->columnWidth(1), grid->width() - 64);
 
@@ -145,7 +145,7 @@ TEST(MainWindow, UnloadingOpensTheExportScreenWhoseTreeDataStaysWithTheWindow)
     EXPECT_EQ(screen->form().ComboBox4->count(), 1);
     EXPECT_EQ(screen->form().Label13->text(), "В обороте 0 из 1");
     // Opened over the laid-out client area: the tree stands left of the grid.
-    const common::StringGrid *grid = screen->form().StringGrid1;
+    const widgets::StringGrid *grid = screen->form().StringGrid1;
     EXPECT_EQ(grid->width(), window.clientArea()->width() - 185);
     EXPECT_EQ(grid->columnWidth(1), grid->width() - 725);
     ASSERT_EQ(screen->form().CHGGTV->Items().count(), 2);
@@ -239,7 +239,7 @@ TEST(MainWindow, PicturePairsFollowTheHoverRuleAndTheDisabledOneDoesNothing)
         = { "Загрузить файл с марками", "Печать", "Редакция", "Выгрузка", "Настройки", "Выход" };
     const int tops[] = { 0, 65, 130, 195, 260, 390 };
     for (int i = 0; i < 6; ++i) {
-        const common::PicturePair *pair = window.sidePanelButton(i);
+        const widgets::PicturePair *pair = window.sidePanelButton(i);
         EXPECT_EQ(pair->plain()->geometry(), QRect(0, tops[i], 100, 65)) << hints[i];
         EXPECT_EQ(pair->twin()->geometry(), pair->plain()->geometry()) << hints[i];
         mouse::move(pair->plain());

@@ -1,5 +1,5 @@
 #include "common/ProfileFile.h"
-#include "platform/Error.h"
+#include "common/Error.h"
 
 #include "FileSizeLimit.h"
 #include "TempExeFolder.h"
@@ -112,7 +112,7 @@ TEST(ProfileFile, AFileThatCannotBeWrittenRaisesTheWriteError)
     try {
         ini.writeString(S, "k", "v");
         FAIL() << "no error";
-    } catch (const platform::Error &e) {
+    } catch (const common::Error &e) {
         EXPECT_EQ(e.message(), "Unable to write to " + folder.file("config.ini"));
     }
 }
@@ -127,7 +127,7 @@ TEST(ProfileFile, AWriteThatRunsOutOfRoomFailsAndLeavesTheFileAsItWas)
     try {
         FileSizeLimit fullDisk(64);
         ini.writeString(S, "B", QString(200, 'x'));
-    } catch (const platform::Error &) {
+    } catch (const common::Error &) {
         failed = true;
     }
 
@@ -154,7 +154,7 @@ TEST(ProfileFile, WhereNoNewFileCanBeMadeBesideItTheWriteFailsAndTheFileStays)
         FileSizeLimit fullDisk(64);
         try {
             ini.writeString(S, "B", QString(200, 'x'));
-        } catch (const platform::Error &e) {
+        } catch (const common::Error &e) {
             error = e.message();
         }
     }
@@ -202,7 +202,7 @@ TEST(ProfileFile, SeveralKeysAtOneWritingLandAsOneByOneAndAFailedWritingChangesN
     try {
         FileSizeLimit fullDisk(before.size() + 16);
         all.writeStrings(S, { { "a", "short" }, { "E", QString(100, 'e') } });
-    } catch (const platform::Error &) {
+    } catch (const common::Error &) {
         failed = true;
     }
     EXPECT_TRUE(failed);

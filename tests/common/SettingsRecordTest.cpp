@@ -1,6 +1,6 @@
 #include "common/SettingsRecord.h"
 
-#include "platform/Error.h"
+#include "common/Error.h"
 
 #include "TempExeFolder.h"
 
@@ -85,7 +85,7 @@ TEST(SettingsRecord, AValueTheCodecCannotHoldIsNeverWritten)
     record.setText(Setting::SqlUser, QStringLiteral("Пользователь1"));
     // The first in the file's order.
     EXPECT_EQ(record.unstorable(), Setting::SqlUser);
-    EXPECT_THROW(record.write(folder.path()), platform::Error);
+    EXPECT_THROW(record.write(folder.path()), common::Error);
     EXPECT_EQ(configOf(folder), "[settings]\r\nLableFromat5=c2E=\r\n");
     // Set again to a text it holds, the value is written.
     record.setText(Setting::SqlUser, QStringLiteral("sa"));
@@ -104,7 +104,7 @@ TEST(SettingsRecord, AFileThatCannotBeWrittenRaisesTheWriteError)
     try {
         record.write(folder.path());
         FAIL() << "no error";
-    } catch (const platform::Error &e) {
+    } catch (const common::Error &e) {
         EXPECT_EQ(e.message(), "Unable to write to " + folder.file("config.ini"));
     }
 }

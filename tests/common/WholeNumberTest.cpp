@@ -1,5 +1,5 @@
 #include "common/WholeNumber.h"
-#include "platform/Error.h"
+#include "common/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ auto readOrNothing(Read read, const QString &text) -> std::optional<decltype(rea
 {
     try {
         return read(text);
-    } catch (const platform::Error &) {
+    } catch (const common::Error &) {
         return std::nullopt;
     }
 }

@@ -168,9 +168,9 @@ TEST(CheckTreeOperations, AnErrorRaisedByAHandlerReachesTheCaller)
     build(tree, "R1 .A1");
     tree.OnStateChange = [](TCustomCheckTreeView *, TTreeNode *node, TCheckState) {
         if (node->text(0) == "R")
-            throw platform::Error("handler failed");
+            throw common::Error("handler failed");
     };
-    EXPECT_EQ(errorOf<platform::Error>([&] { tree.ToggleCheckState(find(tree, "A")); }), "handler failed");
+    EXPECT_EQ(errorOf<common::Error>([&] { tree.ToggleCheckState(find(tree, "A")); }), "handler failed");
     EXPECT_EQ(describe(tree), "R2 .A2");
 }
 

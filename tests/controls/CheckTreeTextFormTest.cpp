@@ -127,7 +127,7 @@ TEST(CheckTreeTextForm, BadLinesFailWithTheirErrorAndKeepTheNodesReadBefore)
         SCOPED_TRACE(c.title);
         TXPCheckTreeView tree;
         build(tree, "Old2");
-        EXPECT_EQ(errorOf<platform::Error>([&] { load(tree, c.bytes); }), c.error);
+        EXPECT_EQ(errorOf<common::Error>([&] { load(tree, c.bytes); }), c.error);
         EXPECT_EQ(describe(tree), QString::fromUtf8(c.kept));
         EXPECT_TRUE(tree.updatesEnabled());
     }

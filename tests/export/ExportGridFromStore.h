@@ -1,31 +1,20 @@
 #pragma once
 
-#include "common/MarkGrid.h"
-#include "common/StringGrid.h"
+#include "common/StringGridModel.h"
+#include "store/MarkRows.h"
 #include "store/MarkStore.h"
 
 #include <stdexcept>
-#include <vector>
 
 // The export grid as the screen's opener fills it: the header row, then one row per mark of
-// Marking.mdb in stored order.
+// Marking.mdb in stored order, through a connection of its own.
 inline void loadExportGrid(common::StringGridModel &grid)
 {
-    using common::MarkGridRow;
-    grid.setColumnCount(MarkGridRow::columnCount(MarkGridRow::Variant::Export));
-    grid.setRowCount(1);
-    std::vector<QStringList> rows;
+    using store::MarkGridRow;
+    store::startGrid(grid, MarkGridRow::Variant::Export);
     store::LocalConnection connection(QStringLiteral("test-export-grid"));
     connection.openOrThrow();
-    {
-        store::MarkStore store(connection);
-        const bool read
-            = store.readMarks(store::MarkOrder::AsStored, [&rows](const store::MarkRecord &record) {
-                  rows.push_back(MarkGridRow::fromRecord(record, MarkGridRow::Variant::Export));
-              });
-        if (!read)
-            throw std::runtime_error(store.lastError().toStdString());
-    }
-    connection.close();
-    grid.appendRows(std::move(rows));
+    store::MarkStore marks(connection);
+    if (!store::readGridRows(marks, store::MarkOrder::AsStored, MarkGridRow::Variant::Export, grid))
+        throw std::runtime_error(marks.lastError().toStdString());
 }

@@ -1,12 +1,12 @@
 // The export screen's file operations run through "Выгрузить" on a real Marking.mdb: the
 // messages, the grid's flag cells, the counters and the files.
-#include "export/ExportScreen.h"
+#include "exportscreen/ExportScreen.h"
 
-#include "common/MarkGrid.h"
-#include "common/StringGrid.h"
-#include "export/ExportTargets.h"
 #include "export/SigmaWorkbook.h"
+#include "exportscreen/ExportTargets.h"
+#include "store/MarkRows.h"
 #include "store/MarkStore.h"
+#include "widgets/StringGrid.h"
 
 #include "ui_Unit11.h"
 
@@ -26,8 +26,8 @@
 
 #include <optional>
 
-using common::MarkGridRow;
-namespace Target = exporting::Target;
+using store::MarkGridRow;
+namespace Target = exportscreen::Target;
 
 namespace {
 

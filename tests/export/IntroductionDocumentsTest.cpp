@@ -1,6 +1,6 @@
 #include "IntroductionFixture.h"
 
-#include "platform/Error.h"
+#include "common/Error.h"
 
 #include "MarkTable.h"
 #include "SmallDisk.h"
@@ -220,7 +220,7 @@ TEST_F(IntroductionTest, CountThatIsNotAWholeNumberThrowsBeforeAnyFile)
         try {
             documents().writeSplit(request(Inn, count));
             ADD_FAILURE() << "no error";
-        } catch (const platform::Error &error) {
+        } catch (const common::Error &error) {
             EXPECT_EQ(error.message(), "'" + count + "' is not a valid integer value");
         }
     }

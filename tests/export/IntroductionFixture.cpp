@@ -1,6 +1,8 @@
 #include "IntroductionFixture.h"
 
-#include "common/MarkGrid.h"
+#include "ExportGridFromStore.h"
+
+#include "store/MarkRows.h"
 #include "store/MarkStore.h"
 
 #include "MarkTable.h"
@@ -13,7 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-using common::MarkGridRow;
+using store::MarkGridRow;
 
 namespace {
 
@@ -43,25 +45,7 @@ void IntroductionTest::load(const QList<StoredMark> &marks)
         if (mark.inCirculation)
             marktable::exec("update Marking set price='Да' where Namber=?", { i + 1 });
     }
-    // The grid as the export screen fills it: headers in row 0, then "select * from marking".
-    const auto variant = MarkGridRow::Variant::Export;
-    model.setColumnCount(MarkGridRow::columnCount(variant));
-    model.setRowCount(1);
-    const QStringList headers = MarkGridRow::headers(variant);
-    for (int c = 0; c < headers.size(); ++c)
-        model.setCell(c, 0, headers[c]);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "grid-reader");
-        db.setDatabaseName(store::databasePath());
-        db.open();
-        QSqlQuery query(db);
-        query.exec("select * from marking");
-        std::vector<QStringList> rows;
-        while (query.next())
-            rows.push_back(MarkGridRow::fromRecord(store::MarkRecord(query), variant));
-        model.appendRows(std::move(rows));
-    }
-    QSqlDatabase::removeDatabase("grid-reader");
+    loadExportGrid(model);
     connection.openOrThrow();
     flags = std::make_unique<WatchedPriceFlags>(connection);
 }

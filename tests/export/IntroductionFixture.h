@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common/StringGrid.h"
 #include "export/ExportGridCells.h"
 #include "export/IntroductionDocuments.h"
 #include "export/StorePriceFlags.h"
 #include "store/MarkStore.h"
+#include "widgets/StringGrid.h"
 
 #include "TempExeFolder.h"
 

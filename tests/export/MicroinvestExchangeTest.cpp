@@ -1,15 +1,16 @@
 #include "export/MicroinvestExchange.h"
-#include "common/MarkGrid.h"
-#include "common/StringGrid.h"
+#include "common/Error.h"
 #include "controls/XPCheckTreeView.h"
-#include "export/ExportScreen.h"
-#include "export/ExportTargets.h"
+#include "exportscreen/ExportScreen.h"
+#include "exportscreen/ExportTargets.h"
 #include "microinvest/MicroinvestDatabase.h"
-#include "platform/Error.h"
+#include "store/MarkRows.h"
 #include "store/MarkStore.h"
+#include "widgets/StringGrid.h"
 
 #include "ui_Unit11.h"
 
+#include "ExportGridFromStore.h"
 #include "MarkTable.h"
 #include "MicroinvestFixture.h"
 #include "ServiceDoubles.h"
@@ -21,7 +22,7 @@
 
 #include <functional>
 
-using common::MarkGridRow;
+using store::MarkGridRow;
 
 namespace {
 
@@ -84,27 +85,10 @@ protected:
             " goodid, goodname, goodcode, objectid) VALUES (?, ?, ?, '-', 'Нет', '', '0', ?, "
             "?, ?, ?, ?)",
             rows);
-        store::LocalConnection connection(QStringLiteral("exchange-test-marks"));
-        connection.openOrThrow();
-        readGrid(connection);
+        loadExportGrid(screen.grid().cells());
     }
     // The grid read anew from Marking, as when the operator opens the screen again.
-    void reopen()
-    {
-        store::LocalConnection connection(QStringLiteral("exchange-test-reopen"));
-        connection.openOrThrow();
-        screen.grid().setRowCount(1);
-        readGrid(connection);
-    }
-    void readGrid(const store::LocalConnection &connection)
-    {
-        std::vector<QStringList> rows;
-        store::MarkStore(connection)
-            .readMarks(store::MarkOrder::AsStored, [&](const store::MarkRecord &record) {
-                rows.push_back(MarkGridRow::fromRecord(record, MarkGridRow::Variant::Export));
-            });
-        screen.grid().cells().appendRows(std::move(rows));
-    }
+    void reopen() { loadExportGrid(screen.grid().cells()); }
     // n marks "code<i>" of the model M, none handed on.
     void loadPlain(int n)
     {
@@ -116,8 +100,8 @@ protected:
 
     void choose(const QString &model = QStringLiteral("Все"), const QString &object = Shop)
     {
-        ui().ComboBox1->addItem(exporting::Target::Microinvest);
-        ui().ComboBox1->setCurrentText(exporting::Target::Microinvest);
+        ui().ComboBox1->addItem(exportscreen::Target::Microinvest);
+        ui().ComboBox1->setCurrentText(exportscreen::Target::Microinvest);
         ui().ComboBox2->addItems({ QStringLiteral("Все"), model });
         ui().ComboBox2->setCurrentText(model);
         ui().ComboBox4->show();
@@ -286,7 +270,7 @@ TEST_F(MicroinvestExchangeTest, GridShowsTheGoodsOfEveryAttachedMark)
 
     screen.Button1Click();
 
-    const common::StringGrid &grid = screen.grid();
+    const widgets::StringGrid &grid = screen.grid();
     const QStringList first = { grid.cell(MarkGridRow::Unload, 1), grid.cell(MarkGridRow::GoodId, 1),
         grid.cell(MarkGridRow::GoodName, 1), grid.cell(MarkGridRow::GoodCode, 1),
         grid.cell(MarkGridRow::ObjectId, 1) };
@@ -474,7 +458,7 @@ TEST_P(InsertThatCannotLast, EndsTheRunWithEveryRowBeforeItHandedOnAndTheLaterRo
     QStringList notHandedOnCells(marks - refused + 1, "Нет");
     EXPECT_EQ(handOnCells(), handedOn + notHandedOnCells);
     // The refused row shows its goods, as a failed insert leaves it; the rows after it were never dealt.
-    const common::StringGrid &grid = screen.grid();
+    const widgets::StringGrid &grid = screen.grid();
     EXPECT_EQ(grid.cell(MarkGridRow::GoodId, refused - 1), "10");
     EXPECT_EQ(grid.cell(MarkGridRow::GoodId, refused), "10");
     EXPECT_EQ(grid.cell(MarkGridRow::GoodName, refused), "Ботинки");
@@ -634,7 +618,7 @@ TEST_F(MicroinvestExchangeTest, NoGoodsInStockLeavesMarkingUnopenedUntilTheWrite
     file.close();
 
     // The unguarded opening of the write-back goes to the error box, without a message before.
-    EXPECT_THROW(screen.Button1Click(), platform::Error);
+    EXPECT_THROW(screen.Button1Click(), common::Error);
 
     EXPECT_EQ(services.messagesShown, QStringList {});
     EXPECT_EQ(excise(), QList<Excise> {});
@@ -647,7 +631,7 @@ TEST_F(MicroinvestExchangeTest, MarkingMissingAtTheWriteBackReachesTheErrorBoxWi
     chooseShoes();
     ASSERT_TRUE(QFile::remove(store::databasePath()));
 
-    EXPECT_THROW(screen.Button1Click(), platform::Error);
+    EXPECT_THROW(screen.Button1Click(), common::Error);
 
     // The count could not be read, so nothing was attached.
     EXPECT_EQ(services.messagesShown, QStringList { QueryFailed });

@@ -1,8 +1,8 @@
 #include "export/SigmaWorkbook.h"
 
-#include "common/MarkGrid.h"
-#include "common/StringGrid.h"
+#include "store/MarkRows.h"
 #include "store/MarkStore.h"
+#include "widgets/StringGrid.h"
 #include "workbook/ExcelApplication.h"
 
 #include "ExportGridFromStore.h"
@@ -14,9 +14,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-using common::MarkGridRow;
 using exporting::SigmaOutcome;
 using exporting::SigmaWorkbook;
+using store::MarkGridRow;
 
 namespace {
 

@@ -32,7 +32,7 @@ protected:
     }
 
     Ui::TFrame9 &ui() { return screen.form(); }
-    common::StringGrid &grid() { return *ui().StringGrid1; }
+    widgets::StringGrid &grid() { return *ui().StringGrid1; }
 
     void choose(const QByteArray &content)
     {

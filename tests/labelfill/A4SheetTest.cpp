@@ -2,10 +2,10 @@
 #include "SymbolReader.h"
 #include "TempExeFolder.h"
 
+#include "common/Error.h"
 #include "labelfill/A4Sheet.h"
 #include "labelfill/LabelFill.h"
 #include "labelfill/ReportComponents.h"
-#include "platform/Error.h"
 #include "report/Report.h"
 
 #include <gtest/gtest.h>
@@ -262,12 +262,12 @@ TEST(ValueHandler, MissingObjectOrRecordFailsThePreparation)
 
     report.loadFromXml(sheetAsking(QStringLiteral("Модель:"), false));
     dataSet.RangeEndCount = 1;
-    EXPECT_THROW(report.PrepareReport(true), platform::Error);
+    EXPECT_THROW(report.PrepareReport(true), common::Error);
 
     // More labels than records would repeat the last code.
     report.loadFromXml(sheetAsking(QStringLiteral("Модель:")));
     dataSet.RangeEndCount = 2;
-    EXPECT_THROW(report.PrepareReport(true), platform::Error);
+    EXPECT_THROW(report.PrepareReport(true), common::Error);
     dataSet.RangeEndCount = 1;
     EXPECT_NO_THROW(report.PrepareReport(true));
 }

@@ -4,9 +4,9 @@
 #include "TextInk.h"
 
 #include "RecordingPrintTarget.h"
+#include "common/Error.h"
+#include "common/ExecutableFolder.h"
 #include "labelfill/LabelFill.h"
-#include "platform/Error.h"
-#include "platform/ExecutableFolder.h"
 #include "report/Report.h"
 
 #include <QFile>
@@ -186,7 +186,7 @@ TEST(LabelFill, MissingObjectOrOneOfAnotherKindFailsOnlyWhereTheFormatNeedsIt)
                 const LabelSettings settings { F, QStringLiteral("PDF"), QStringLiteral("0"),
                     QStringLiteral("0") };
                 if (needed.contains(name))
-                    EXPECT_THROW(labelfill::fillLabel(report, sampleRow(), settings), platform::Error)
+                    EXPECT_THROW(labelfill::fillLabel(report, sampleRow(), settings), common::Error)
                         << F.toStdString() << " " << name.toStdString() << " " << otherKind;
                 else
                     EXPECT_NO_THROW(labelfill::fillLabel(report, sampleRow(), settings))
@@ -401,7 +401,7 @@ TEST(ShippedTemplates, CarryOnlyTheHashOfTheBuildPasswordAndRefuseAnother)
     folder.copyLabelTemplates();
     ASSERT_EQ(labelfill::templatePassword().size(), 14);
     for (int index = 0; index <= 7; ++index) {
-        const QString path = platform::executableFolder() + labelfill::templateFileName(index);
+        const QString path = common::executableFolder() + labelfill::templateFileName(index);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         const QByteArray content = file.readAll();
@@ -410,7 +410,7 @@ TEST(ShippedTemplates, CarryOnlyTheHashOfTheBuildPasswordAndRefuseAnother)
 
         report::TfrxReport report;
         report.ReportOptions.HiddenPassword = QStringLiteral("AnotherPasswd1");
-        EXPECT_THROW(report.LoadFromFile(path, false), platform::Error);
+        EXPECT_THROW(report.LoadFromFile(path, false), common::Error);
         EXPECT_TRUE(report.pages.empty());
     }
     // The names of indexes 4 and 5 hold the Cyrillic х.
@@ -434,7 +434,7 @@ TEST(TemplateLoading, MissingFileEmptiesTheReportAndTheFillThenFails)
     EXPECT_TRUE(report.pages.empty());
     EXPECT_EQ(report.ReportOptions.HiddenPassword, labelfill::templatePassword());
     EXPECT_THROW(labelfill::fillLabel(report, sampleRow(), LabelSettings { QStringLiteral("3"), {}, {}, {} }),
-        platform::Error);
+        common::Error);
 
     // A format without a template loads nothing: the report keeps what it holds.
     report.loadFromXml(fullTemplate());
@@ -451,7 +451,7 @@ TEST(TemplateLoading, HeaderRowOnAShippedTemplateFailsThePreparation)
     const LabelRow header { QStringLiteral("№"), QStringLiteral("Марка"), QStringLiteral("Модель"),
         QStringLiteral("Размер"), QStringLiteral("Выгружено"), QStringLiteral("Выгружено") };
     labelfill::fillLabel(report, header, LabelSettings { QStringLiteral("3"), {}, {}, {} });
-    EXPECT_THROW(report.PrepareReport(true), platform::Error);
+    EXPECT_THROW(report.PrepareReport(true), common::Error);
 }
 
 class ProduceLabel : public testing::Test {
@@ -496,7 +496,7 @@ TEST_F(ProduceLabel, PrinterNotInstalledFailsTheLabel)
     labelfill::loadTemplate(report, 0);
     EXPECT_THROW(labelfill::produceLabel(pair, sampleRow(),
                      LabelSettings { QStringLiteral("0"), QStringLiteral("Gone"), {}, {} }, 0),
-        platform::Error);
+        common::Error);
     EXPECT_TRUE(printer.jobs.isEmpty());
 }
 

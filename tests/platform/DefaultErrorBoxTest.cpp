@@ -1,4 +1,4 @@
-#include "platform/Error.h"
+#include "common/Error.h"
 #include "platform/GuardedApplication.h"
 
 #include "ServiceDoubles.h"
@@ -13,8 +13,8 @@
 TEST(DefaultErrorBox, SaysWhatNoHandlerCaughtInWords)
 {
     ServiceDoubles services;
-    platform::reportUnhandledException(std::make_exception_ptr(
-        platform::Error(QStringLiteral("Шаблон x не открывается: нет прав доступа"))));
+    platform::reportUnhandledException(
+        std::make_exception_ptr(common::Error(QStringLiteral("Шаблон x не открывается: нет прав доступа"))));
     platform::reportUnhandledException(std::make_exception_ptr(std::bad_alloc()));
     platform::reportUnhandledException(std::make_exception_ptr(std::out_of_range("vector::_M_range_check")));
     platform::reportUnhandledException(std::make_exception_ptr(42));

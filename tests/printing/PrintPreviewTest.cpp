@@ -1,8 +1,8 @@
 #include "PrintingFixture.h"
 
-#include "common/MarkGrid.h"
 #include "labelfill/A4Sheet.h"
 #include "report/Report.h"
+#include "store/MarkRows.h"
 
 #include <QFile>
 #include <QMouseEvent>

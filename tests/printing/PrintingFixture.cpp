@@ -2,9 +2,9 @@
 
 #include "CupsPdf.h"
 
-#include "common/MarkGrid.h"
 #include "common/SettingsRecord.h"
 #include "labelfill/LabelFill.h"
+#include "store/MarkRows.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -118,8 +118,8 @@ QList<int> PrintingScreenTest::gridPrintedNumbers()
 {
     QList<int> numbers;
     for (int r = 1; r < grid().rowCount(); ++r)
-        if (grid().cell(common::MarkGridRow::Print, r) == common::YesNoText::Yes)
-            numbers << grid().cell(common::MarkGridRow::Namber, r).toInt();
+        if (grid().cell(store::MarkGridRow::Print, r) == store::YesNoText::Yes)
+            numbers << grid().cell(store::MarkGridRow::Namber, r).toInt();
     return numbers;
 }
 

@@ -2,8 +2,8 @@
 
 #include "RecordingPrintTarget.h"
 #include "app/MainWindow.h"
-#include "common/StringGrid.h"
 #include "printing/PrintingScreen.h"
+#include "widgets/StringGrid.h"
 
 #include "ui_Unit8.h"
 
@@ -68,7 +68,7 @@ protected:
     TFrame8 &openScreen();
     TFrame8 &screen() { return *window->Frame81; }
     Ui::TFrame8 &ui() { return screen().form(); }
-    common::StringGrid &grid() { return screen().grid(); }
+    widgets::StringGrid &grid() { return screen().grid(); }
 
     void clickPrint() { mouse::clickPicture(ui().Image2, ui().Image5); }
     void clickPreview() { mouse::clickPicture(ui().Image1, ui().Image6); }

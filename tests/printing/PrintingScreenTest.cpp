@@ -1,7 +1,7 @@
 #include "PrintingFixture.h"
 
-#include "common/MarkGrid.h"
 #include "printing/PrintRun.h"
+#include "store/MarkRows.h"
 
 #include <QFile>
 #include <QItemSelectionModel>
@@ -9,7 +9,7 @@
 #include <QTest>
 
 using namespace printingtest;
-using common::MarkGridRow;
+using store::MarkGridRow;
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST_F(PrintingScreen, OpensWithTheMarksInNumberOrderAndTheSavedSettings)
     EXPECT_EQ(column(MarkGridRow::Print), QStringList({ "Напечатано", "Нет", "Нет", "Да" }));
     EXPECT_EQ(column(MarkGridRow::Unload), QStringList({ "Выгружено", "Нет", "Да", "Нет" }));
 
-    EXPECT_EQ(grid().columnWidth(0), common::StringGrid::DefaultColumnWidth);
+    EXPECT_EQ(grid().columnWidth(0), widgets::StringGrid::DefaultColumnWidth);
     EXPECT_EQ(grid().columnWidth(1), grid().width() - 725);
     QList<int> widths;
     for (int c = 2; c < 12; ++c)

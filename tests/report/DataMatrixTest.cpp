@@ -1,7 +1,7 @@
 #include "CupsPdf.h"
 #include "SymbolReader.h"
 
-#include "platform/Error.h"
+#include "common/Error.h"
 #include "report/DataMatrix.h"
 #include "report/PreparedReport.h"
 #include "report/ReportObjects.h"
@@ -57,7 +57,7 @@ TEST(Gs1Bracketed, RefusesWhatDoesNotBeginWithAnIdentifier)
              QByteArray("\x1d"
                         "0104601234567893"),
              QByteArray("5512"), QByteArray("21[91]x"), QByteArray("7") })
-        EXPECT_THROW(report::gs1Bracketed(raw), platform::Error) << raw.toStdString();
+        EXPECT_THROW(report::gs1Bracketed(raw), common::Error) << raw.toStdString();
 }
 
 // A page with a symbol alone, as a label holds it.
@@ -225,7 +225,7 @@ TEST(DataMatrix, DataThatNoSymbolHoldsFailsWithTheCauseInWords)
         try {
             report::encodeDataMatrix(c.data, c.gs1);
             ADD_FAILURE() << "encoded: " << c.data.left(20).toStdString();
-        } catch (const platform::Error &e) {
+        } catch (const common::Error &e) {
             EXPECT_EQ(e.message(), c.message) << e.message().toStdString();
         }
     }

@@ -4,7 +4,7 @@
 
 #include "RecordingPrintTarget.h"
 #include "UnprivilegedFileAccess.h"
-#include "platform/Error.h"
+#include "common/Error.h"
 #include "report/PreviewWindow.h"
 #include "report/Report.h"
 #include "report/ReportFile.h"
@@ -51,7 +51,7 @@ TEST_F(ReportTest, MissingFileEmptiesTheReportWithoutError)
     EXPECT_NO_THROW(report.LoadFromFile(QStringLiteral("/nonexistent/label.fr3"), false));
     EXPECT_TRUE(report.pages.empty());
     EXPECT_EQ(report.FindObject(QStringLiteral("Memo1")), nullptr);
-    EXPECT_THROW(report.LoadFromFile(QStringLiteral("/nonexistent/label.fr3"), true), platform::Error);
+    EXPECT_THROW(report.LoadFromFile(QStringLiteral("/nonexistent/label.fr3"), true), common::Error);
 }
 
 TEST_F(ReportTest, MalformedTemplatesFailAndLeaveTheReportEmpty)
@@ -67,11 +67,11 @@ TEST_F(ReportTest, MalformedTemplatesFailAndLeaveTheReportEmpty)
     };
     for (const QString &body : broken) {
         report.loadFromXml(templateXml(LabelPage));
-        EXPECT_THROW(report.loadFromXml(templateXml(body), QStringLiteral("t.fr3")), platform::Error)
+        EXPECT_THROW(report.loadFromXml(templateXml(body), QStringLiteral("t.fr3")), common::Error)
             << body.toStdString();
         EXPECT_TRUE(report.pages.empty());
     }
-    EXPECT_THROW(report.loadFromXml("<Report/>"), platform::Error);
+    EXPECT_THROW(report.loadFromXml("<Report/>"), common::Error);
 }
 
 TEST_F(ReportTest, ATemplateThatCannotBeReadIsSaidInWords)
@@ -89,7 +89,7 @@ TEST_F(ReportTest, ATemplateThatCannotBeReadIsSaidInWords)
         UnprivilegedFileAccess asNobody;
         report.LoadFromFile(path);
         ADD_FAILURE() << "read";
-    } catch (const platform::Error &e) {
+    } catch (const common::Error &e) {
         EXPECT_EQ(e.message(), "Шаблон " + path + " не открывается: нет прав доступа")
             << e.message().toStdString();
     }
@@ -114,7 +114,7 @@ TEST_F(ReportTest, ATemplateThatCannotBeReadIsSaidInWords)
         try {
             report.loadFromXml(c.xml, QStringLiteral("t.fr3"));
             ADD_FAILURE() << c.what << ": read";
-        } catch (const platform::Error &e) {
+        } catch (const common::Error &e) {
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("Шаблон t.fr3 не прочитан: строка ")))
                 << c.what << ": " << e.message().toStdString();
             EXPECT_TRUE(e.message().endsWith(": " + c.reason)) << c.what << ": " << e.message().toStdString();
@@ -146,7 +146,7 @@ TEST_F(ReportTest, NumbersThatAreNotFiniteOrOutOfRangeAreNotRead)
         try {
             report.loadFromXml(xml, QStringLiteral("t.fr3"));
             ADD_FAILURE() << "read: " << object.toStdString();
-        } catch (const platform::Error &e) {
+        } catch (const common::Error &e) {
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("Шаблон t.fr3 не прочитан: строка ")))
                 << e.message().toStdString();
         }
@@ -155,13 +155,13 @@ TEST_F(ReportTest, NumbersThatAreNotFiniteOrOutOfRangeAreNotRead)
     const QString pages[] = { QStringLiteral("width=\"inf\""), QStringLiteral("height=\"1e300\""),
         QStringLiteral("width=\"40\" marginLeft=\"nan\"") };
     for (const QString &page : pages)
-        EXPECT_THROW(report.loadFromXml(templateXml(QStringLiteral("<Page %1/>").arg(page))), platform::Error)
+        EXPECT_THROW(report.loadFromXml(templateXml(QStringLiteral("<Page %1/>").arg(page))), common::Error)
             << page.toStdString();
     // The line of the damaged value is named.
     try {
         report.loadFromXml(templateXml(QStringLiteral("<Page>\n<Text name=\"M\" size=\"inf\"/>\n</Page>")));
         ADD_FAILURE();
-    } catch (const platform::Error &e) {
+    } catch (const common::Error &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("строка 4:"))) << e.message().toStdString();
     }
 }
@@ -192,7 +192,7 @@ TEST_F(ReportTest, PasswordIsStoredAsHashAndMustMatch)
 
     for (const QString &wrong : { QStringLiteral("secret#label14"), QString() }) {
         report.ReportOptions.HiddenPassword = wrong;
-        EXPECT_THROW(report.loadFromXml(xml), platform::Error);
+        EXPECT_THROW(report.loadFromXml(xml), common::Error);
         EXPECT_TRUE(report.pages.empty());
     }
     // A template saved without a password loads whatever the hidden password.
@@ -238,9 +238,9 @@ TEST_F(ReportTest, DataThatCannotBeEncodedFailsThePreparation)
 
     static_cast<report::TfrxBarcode2DView *>(report.FindObject(QStringLiteral("Barcode2D1")))
         ->setText(QStringLiteral("Марка"));
-    EXPECT_THROW(report.PrepareReport(true), platform::Error);
+    EXPECT_THROW(report.PrepareReport(true), common::Error);
     EXPECT_TRUE(report.preparedPages().empty());
-    EXPECT_THROW(report.Print(), platform::Error);
+    EXPECT_THROW(report.Print(), common::Error);
 }
 
 // Dark pixels of a text object drawn alone at 203 dpi.
@@ -364,7 +364,7 @@ TEST_F(ReportTest, BandOverAnUnknownDataSetFails)
 {
     report.loadFromXml(
         templateXml(QString(SheetPage).replace(QStringLiteral("frxUserDataSet1"), QStringLiteral("Other"))));
-    EXPECT_THROW(report.PrepareReport(true), platform::Error);
+    EXPECT_THROW(report.PrepareReport(true), common::Error);
 }
 
 TEST_F(ReportTest, EmptyDataSetGivesOnePageWithoutCells)
@@ -413,7 +413,7 @@ TEST_F(ReportTest, PrinterThatIsNotInstalledFailsWithoutFallback)
         try {
             real.print(report.preparedPages(), name, QStringLiteral("t"));
             ADD_FAILURE() << "printed on " << name.toStdString();
-        } catch (const platform::Error &e) {
+        } catch (const common::Error &e) {
             EXPECT_EQ(e.message(), report::printerNotInstalledMessage(name));
         }
     }

@@ -1,8 +1,8 @@
 #include "SettingsFixture.h"
 
+#include "common/ExecutableFolder.h"
 #include "common/PasswordStore.h"
 #include "common/SettingsRecord.h"
-#include "platform/ExecutableFolder.h"
 
 #include <QTemporaryDir>
 
@@ -30,11 +30,11 @@ TEST_F(PasswordStore, EachInstallationKeepsItsOwnPasswordAndItWinsOverTheFile)
 
     // Another installation beside this one.
     QTemporaryDir other;
-    platform::setExecutableFolder(other.path());
+    common::setExecutableFolder(other.path());
     EXPECT_EQ(common::readStoredPassword(), std::nullopt);
     ASSERT_TRUE(common::storePassword("other"));
     EXPECT_EQ(common::readStoredPassword(), std::optional<QString>("other"));
-    platform::setExecutableFolder(folder.path());
+    common::setExecutableFolder(folder.path());
     EXPECT_EQ(common::readStoredPassword(), std::optional<QString>("пароль; с точкой"));
 
     // A password emptied on purpose stays empty; the file's old one does not come back.

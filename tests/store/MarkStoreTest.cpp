@@ -1,7 +1,7 @@
 #include "store/MarkStore.h"
 
-#include "platform/Error.h"
-#include "platform/ExecutableFolder.h"
+#include "common/Error.h"
+#include "common/ExecutableFolder.h"
 
 #include "MarkTable.h"
 #include "SmallDisk.h"
@@ -116,7 +116,7 @@ TEST(MarkStore, ConnectionNeverCreatesAMissingFileAndRefusesAFileThatIsNoDatabas
         store::LocalConnection connection("test");
         EXPECT_FALSE(connection.open());
         EXPECT_FALSE(connection.lastError().isEmpty());
-        EXPECT_THROW(connection.openOrThrow(), platform::Error);
+        EXPECT_THROW(connection.openOrThrow(), common::Error);
     }
     EXPECT_FALSE(QFileInfo::exists(folder.file("Marking.mdb")));
 
@@ -605,7 +605,7 @@ TEST(MarkStore, AFileThatIsBusyOrCannotBeWrittenIsSaidInWords)
         try {
             connection.openOrThrow();
             FAIL() << "no error";
-        } catch (const platform::Error &e) {
+        } catch (const common::Error &e) {
             EXPECT_EQ(e.message(), noPermission);
         }
     }
@@ -633,8 +633,8 @@ TEST(MarkStore, AFullDiskIsSaidInWordsAtOpeningAndAtCreation)
     SmallDisk disk(256 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "no tmpfs could be mounted (the test needs root)";
-    platform::setExecutableFolder(disk.file(QString()));
-    const auto restoreFolder = qScopeGuard([] { platform::setExecutableFolder(QString()); });
+    common::setExecutableFolder(disk.file(QString()));
+    const auto restoreFolder = qScopeGuard([] { common::setExecutableFolder(QString()); });
     store::creatBased();
     marktable::insertMark(1, "code1");
     ASSERT_TRUE(disk.fill());
@@ -650,7 +650,7 @@ TEST(MarkStore, AFullDiskIsSaidInWordsAtOpeningAndAtCreation)
     try {
         store::creatBased();
         FAIL() << "no error";
-    } catch (const platform::Error &e) {
+    } catch (const common::Error &e) {
         EXPECT_EQ(e.message(), "Ошибка работы с файлом Marking.mdb: нет места на диске.");
     }
 }
@@ -662,7 +662,7 @@ TEST(MarkStore, CreationInAFolderThatCannotHoldTheFileRaisesWithTheCause)
     try {
         store::creatBased();
         FAIL() << "no error";
-    } catch (const platform::Error &e) {
+    } catch (const common::Error &e) {
         EXPECT_EQ(e.message(), "Ошибка работы с файлом Marking.mdb: на месте файла находится папка.");
     }
     QDir().rmdir(folder.file("Marking.mdb"));
@@ -674,7 +674,7 @@ TEST(MarkStore, CreationInAFolderThatCannotHoldTheFileRaisesWithTheCause)
         try {
             store::creatBased();
             FAIL() << "no error";
-        } catch (const platform::Error &e) {
+        } catch (const common::Error &e) {
             EXPECT_EQ(
                 e.message(), "Ошибка работы с файлом Marking.mdb: нет прав доступа к файлу или его папке.");
         }

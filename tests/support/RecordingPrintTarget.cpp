@@ -1,6 +1,6 @@
 #include "RecordingPrintTarget.h"
 
-#include "platform/Error.h"
+#include "common/Error.h"
 
 namespace report {
 
@@ -27,9 +27,9 @@ void RecordingPrintTarget::print(
 {
     ++m_attempts;
     if (!installedPrinters.isEmpty() && !installedPrinters.contains(printerName))
-        throw platform::Error(printerNotInstalledMessage(printerName));
+        throw common::Error(printerNotInstalledMessage(printerName));
     if (m_attempts == failAtJob)
-        throw platform::Error(QStringLiteral("Сбой принтера \"%1\"").arg(printerName));
+        throw common::Error(QStringLiteral("Сбой принтера \"%1\"").arg(printerName));
 
     RecordedJob job { printerName, jobTitle, {} };
     for (const PreparedPage &page : pages) {

@@ -1,6 +1,6 @@
 #include "TempExeFolder.h"
 
-#include "platform/ExecutableFolder.h"
+#include "common/ExecutableFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,12 +11,12 @@ TempExeFolder::TempExeFolder()
 {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
-    platform::setExecutableFolder(m_dir.path());
+    common::setExecutableFolder(m_dir.path());
 }
 
 TempExeFolder::~TempExeFolder()
 {
-    platform::setExecutableFolder(QString());
+    common::setExecutableFolder(QString());
 }
 
 QString TempExeFolder::path() const

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "store/MarkStore.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace common {
+class StringGridModel;
+}
+
+namespace store {
+
+// The flag texts of the grids and of the price column.
+namespace YesNoText {
+inline const QString Yes = QStringLiteral("Да");
+inline const QString No = QStringLiteral("Нет");
+// A stored print or unload flag as the grids show it: "0" is "Нет", anything else "Да".
+inline QString of(const QString &flag)
+{
+    return flag == QLatin1String("0") ? No : Yes;
+}
+} // namespace YesNoText
+
+// The rows of the printing grid and of the export grid: one row of texts per mark, in this
+// column order, row 0 of a grid holding the headers.
+struct MarkGridRow {
+    enum Column {
+        Namber = 0,
+        Marking = 1,
+        Model = 2,
+        Size = 3,
+        Price = 4,
+        Barcode = 5,
+        Print = 6,
+        Id = 7,
+        Unload = 8,
+        GoodId = 9,
+        GoodName = 10,
+        GoodCode = 11,
+        ObjectId = 12,
+    };
+    // The printing grid ends at goodcode and heads columns 9 to 11 "Выгружено"; the export
+    // grid has objectid too and names the goods columns.
+    enum class Variant { Printing, Export };
+
+    static int columnCount(Variant variant);
+    static QStringList headers(Variant variant);
+
+    // The cells of a stored mark; the flag columns as YesNoText.
+    static QStringList fromRecord(const MarkRecord &record, Variant variant);
+    // A stored field as text; a whole running number reads "100000", not "1e+05".
+    static QString fieldText(const QVariant &value);
+};
+
+// The grid as a screen starts it: one row, the variant's columns, the headers in row 0.
+void startGrid(common::StringGridModel &grid, MarkGridRow::Variant variant);
+
+// Appends every mark of Marking to the grid as the variant's rows, in the given order, in one
+// insertion: the view lays out once, however many marks there are. False when the read
+// fails, with the rows read before the failure appended.
+bool readGridRows(
+    MarkStore &marks, MarkOrder order, MarkGridRow::Variant variant, common::StringGridModel &grid);
+
+} // namespace store

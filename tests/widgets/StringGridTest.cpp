@@ -1,0 +1,120 @@
+#include "widgets/StringGrid.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Grid : ::testing::Test {
+    Grid()
+    {
+        grid.resize(400, 300);
+        grid.setColumnCount(3);
+        grid.setRowCount(1);
+        grid.cells().appendRows({ { "1", "a", "x" }, { "2", "b", "y" }, { "3", "c", "z" } });
+        grid.show();
+        grid.setRow(2);
+    }
+    QPoint centreOf(int row, int column)
+    {
+        return grid.visualRect(grid.model()->index(row, column)).center();
+    }
+
+    widgets::StringGrid grid;
+};
+
+} // namespace
+
+TEST_F(Grid, KeepsCellsAsStringsAddressedByColumnAndRow)
+{
+    EXPECT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.cell(1, 3), "c");
+    grid.setCell(2, 1, "changed");
+    EXPECT_EQ(grid.cell(2, 1), "changed");
+    EXPECT_EQ(grid.cell(5, 1), ""); // outside: empty, no failure
+    EXPECT_EQ(grid.cell(0, 99), "");
+    grid.setRowCount(2);
+    EXPECT_EQ(grid.cell(1, 1), "a");
+    EXPECT_EQ(grid.cell(1, 2), "");
+}
+
+TEST_F(Grid, DoubleClickOnACellMakesItsRowCurrentButNotOnTheFixedColumnOrBelowTheRows)
+{
+    QSignalSpy doubleClicks(&grid, &widgets::StringGrid::cellDoubleClicked);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, centreOf(3, 1));
+    EXPECT_EQ(grid.row(), 3);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, centreOf(1, 0));
+    EXPECT_EQ(grid.row(), 3);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, QPoint(200, 280));
+    EXPECT_EQ(grid.row(), 3);
+    EXPECT_EQ(doubleClicks.count(), 3);
+}
+
+namespace {
+
+// The table view that shows what is at a point of the grid, and the cell it shows there.
+QModelIndex cellShownAt(widgets::StringGrid &grid, QPoint at)
+{
+    QWidget *shown = grid.childAt(at);
+    auto *view = shown ? qobject_cast<QTableView *>(shown->parentWidget()) : nullptr;
+    if (!view)
+        return {};
+    return view->indexAt(shown->mapFrom(&grid, at));
+}
+
+struct WideGrid : ::testing::Test {
+    WideGrid()
+    {
+        grid.resize(300, 200);
+        grid.setColumnCount(12);
+        grid.setRowCount(1);
+        std::vector<QStringList> rows;
+        for (int r = 1; r < 60; ++r)
+            rows.push_back(QStringList(12, QString::number(r)));
+        grid.cells().appendRows(std::move(rows));
+        grid.setColumnWidth(0, 50);
+        grid.freezeFirstColumn();
+        grid.show();
+    }
+    widgets::StringGrid grid;
+};
+
+} // namespace
+
+TEST_F(WideGrid, TheFrozenFirstColumnStaysInViewWhenTheGridScrollsSideways)
+{
+    ASSERT_TRUE(grid.firstColumnFrozen());
+    const QPoint left = grid.viewport()->geometry().topLeft() + QPoint(10, 30);
+    grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+    ASSERT_GT(grid.horizontalScrollBar()->value(), 50);
+    EXPECT_EQ(cellShownAt(grid, left), grid.model()->index(1, 0));
+
+    // Rows scroll together; the column keeps its width when the grid sets it again.
+    grid.setTopRow(30);
+    EXPECT_EQ(cellShownAt(grid, left), grid.model()->index(31, 0));
+    grid.setColumnWidth(0, 70);
+    EXPECT_EQ(cellShownAt(grid, left + QPoint(55, 0)).column(), 0);
+
+    // A cell chosen further right never ends up under the frozen column.
+    grid.setCurrentIndex(grid.model()->index(31, 1));
+    EXPECT_GE(grid.visualRect(grid.model()->index(31, 1)).left(), 70);
+    EXPECT_EQ(
+        cellShownAt(grid,
+            grid.visualRect(grid.model()->index(31, 1)).center() + grid.viewport()->geometry().topLeft()),
+        grid.model()->index(31, 1));
+}
+
+TEST_F(WideGrid, TheFrozenColumnAnswersTheMouseAsTheFixedColumnDoes)
+{
+    grid.setRow(5);
+    QSignalSpy doubleClicks(&grid, &widgets::StringGrid::cellDoubleClicked);
+    QWidget *frozen = grid.childAt(grid.viewport()->geometry().topLeft() + QPoint(10, 30));
+    ASSERT_NE(frozen, grid.viewport());
+    QTest::mouseClick(frozen, Qt::LeftButton, {}, QPoint(10, 30));
+    EXPECT_EQ(grid.row(), 5);
+    QTest::mouseDClick(frozen, Qt::LeftButton, {}, QPoint(10, 30));
+    EXPECT_EQ(grid.row(), 5);
+    EXPECT_EQ(doubleClicks.count(), 1);
+}
