@@ -59,8 +59,8 @@ QString goodsNotStorableText(int goods);
 std::optional<qint64> wholeStock(const QString &qtty);
 
 // Attaches the grid's marks that are not handed on yet to the goods the object has in stock,
-// each attached mark inserted into EGAISExcise at once, then writes every handed-on row of
-// the grid back to Marking.
+// each attached mark inserted into EGAISExcise, then writes every handed-on row of the grid
+// back to Marking.
 //
 //   MicroinvestExchange exchange(cells, gateway, localConnection);
 //   AttachOutcome attached = exchange.attachMarks(request);   // show attached.message
@@ -75,7 +75,11 @@ public:
     // run; Marking is not opened when no goods are in stock. A goods record whose texts the
     // write-back could not store takes no mark. A mark whose code EGAISExcise already holds
     // for the object (an earlier run that was not written back) is not inserted again but
-    // taken as handed on. The gateway is disconnected afterwards.
+    // taken as handed on. The inserts are committed MarksPerCommit at a time, and a row
+    // reads "Да" only once its insert is committed. A failed insert or commit ends the run as
+    // if every insert had been committed at once: the rows before the failing insert are
+    // handed on, that row shows its goods without "Да", the later rows are as they were.
+    // The gateway is disconnected afterwards.
     AttachOutcome attachMarks(const MicroinvestRequest &request);
 
     // "Update Marking set unload=1, ..." for every row whose hand-on cell reads "Да", rows
