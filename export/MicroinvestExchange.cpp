@@ -74,8 +74,16 @@ AttachOutcome MicroinvestExchange::attachMarks(const MicroinvestRequest &request
     m_firstCandidate = 1;
     m_held.clear();
     m_notStorable.clear();
+    m_pending.clear();
+    m_groupOpen = false;
     AttachOutcome outcome;
-    const auto disconnect = qScopeGuard([this] { m_microinvest.disconnect(); });
+    const auto disconnect = qScopeGuard([this] {
+        // Only when the run was cut short: what was not committed is not in EGAISExcise.
+        if (m_groupOpen)
+            m_microinvest.rollbackExciseGroup();
+        m_groupOpen = false;
+        m_microinvest.disconnect();
+    });
 
     QList<microinvest::GoodsRecord> records;
     if (!m_microinvest.connect()
@@ -91,19 +99,26 @@ AttachOutcome MicroinvestExchange::attachMarks(const MicroinvestRequest &request
     }
     const auto closeLocal = qScopeGuard([this] { m_local.close(); });
     store::MarkStore marks(m_local);
+    Dealt dealt = Dealt::Done;
     for (const microinvest::GoodsRecord &record : records) {
-        switch (dealOut(record, marks, outcome)) {
-        case Dealt::Done:
-            continue;
-        case Dealt::CountFailed:
-        case Dealt::NoNumber:
-            outcome.message = microinvest::GroupsQueryFailed;
-            return outcome;
-        case Dealt::InsertFailed:
-            outcome.message = InsertFailed;
-            outcome.writeBackFollows = false;
-            return outcome;
-        }
+        dealt = dealOut(record, marks, outcome);
+        if (dealt != Dealt::Done)
+            break;
+    }
+    // The rows dealt so far are handed on before the run reports how it ended.
+    if (dealt != Dealt::InsertFailed && !handOnPending(outcome))
+        dealt = Dealt::InsertFailed;
+    switch (dealt) {
+    case Dealt::Done:
+        break;
+    case Dealt::CountFailed:
+    case Dealt::NoNumber:
+        outcome.message = microinvest::GroupsQueryFailed;
+        break;
+    case Dealt::InsertFailed:
+        outcome.message = InsertFailed;
+        outcome.writeBackFollows = false;
+        break;
     }
     return outcome;
 }
@@ -132,25 +147,97 @@ MicroinvestExchange::Dealt MicroinvestExchange::dealOut(
             outcome.goodsNotStorable = static_cast<int>(m_notStorable.size());
             return Dealt::Done;
         }
-        const int row = m_firstCandidate;
-        m_grid.setCell(MarkGridRow::GoodId, row, record.id);
-        m_grid.setCell(MarkGridRow::GoodName, row, record.name2);
-        m_grid.setCell(MarkGridRow::GoodCode, row, record.code);
-        m_grid.setCell(MarkGridRow::ObjectId, row, record.objectId);
         --left;
-        // Read as part of the insert: a missing table fails here as the insert would.
-        QSet<QString> *held = heldCodes(record.objectId);
-        if (!held)
+        // The row is taken: it reads "Да" once its insert is committed.
+        if (!dealRow(m_firstCandidate++, record, outcome))
             return Dealt::InsertFailed;
-        const QString code = m_grid.cell(MarkGridRow::Marking, row);
-        if (!held->contains(code)) {
-            if (!m_microinvest.insertExcise(record.id, record.objectId, code))
-                return Dealt::InsertFailed;
-            held->insert(code);
-            ++outcome.attached;
-        }
-        m_grid.setCell(MarkGridRow::Unload, row, YesNoText::Yes);
     }
+}
+
+bool MicroinvestExchange::dealRow(int row, const microinvest::GoodsRecord &record, AttachOutcome &outcome)
+{
+    PendingMark mark { row,
+        { m_grid.cell(MarkGridRow::GoodId, row), m_grid.cell(MarkGridRow::GoodName, row),
+            m_grid.cell(MarkGridRow::GoodCode, row), m_grid.cell(MarkGridRow::ObjectId, row) },
+        record.id, record.objectId, m_grid.cell(MarkGridRow::Marking, row), false };
+    m_grid.setCell(MarkGridRow::GoodId, row, record.id);
+    m_grid.setCell(MarkGridRow::GoodName, row, record.name2);
+    m_grid.setCell(MarkGridRow::GoodCode, row, record.code);
+    m_grid.setCell(MarkGridRow::ObjectId, row, record.objectId);
+    // Without a group (the driver has no transactions) each insert lasts on its own.
+    if (!m_groupOpen)
+        m_groupOpen = m_microinvest.beginExciseGroup();
+    m_pending.append(mark);
+    // Read as part of the insert: a missing table fails here as the insert would.
+    QSet<QString> *held = heldCodes(record.objectId);
+    if (!held) {
+        // This row failed: the rows before it are handed on, this one shows its goods only.
+        insertOneByOne(m_pending.size() - 1, outcome);
+        m_pending.clear();
+        return false;
+    }
+    const bool insert = !held->contains(mark.code);
+    m_pending.last().insert = insert;
+    if (insert && !m_microinvest.insertExcise(mark.goodsId, mark.objectId, mark.code)) {
+        if (!m_groupOpen) {
+            m_pending.clear();
+            return false;
+        }
+        // The group may be lost with the failed insert: made again one by one, this insert
+        // last, the run goes on when it now succeeds.
+        if (!insertOneByOne(m_pending.size(), outcome))
+            return false;
+    }
+    if (insert)
+        held->insert(mark.code);
+    return (m_groupOpen && m_pending.size() < MarksPerCommit) || handOnPending(outcome);
+}
+
+bool MicroinvestExchange::handOnPending(AttachOutcome &outcome)
+{
+    // Without a group each insert has lasted on its own already.
+    if (m_groupOpen) {
+        m_groupOpen = false;
+        // Which insert cannot last is found by making them again one by one.
+        if (!m_microinvest.commitExciseGroup())
+            return insertOneByOne(m_pending.size(), outcome);
+    }
+    for (const PendingMark &mark : std::as_const(m_pending))
+        handOn(mark, outcome);
+    m_pending.clear();
+    return true;
+}
+
+bool MicroinvestExchange::insertOneByOne(qsizetype count, AttachOutcome &outcome)
+{
+    if (m_groupOpen)
+        m_microinvest.rollbackExciseGroup();
+    m_groupOpen = false;
+    for (qsizetype i = 0; i < count; ++i) {
+        const PendingMark &mark = m_pending[i];
+        if (mark.insert && !m_microinvest.insertExcise(mark.goodsId, mark.objectId, mark.code)) {
+            // As when this insert failed at its turn: the later rows were never dealt.
+            for (qsizetype later = i + 1; later < m_pending.size(); ++later) {
+                const PendingMark &untouched = m_pending[later];
+                m_grid.setCell(MarkGridRow::GoodId, untouched.row, untouched.goodsBefore[0]);
+                m_grid.setCell(MarkGridRow::GoodName, untouched.row, untouched.goodsBefore[1]);
+                m_grid.setCell(MarkGridRow::GoodCode, untouched.row, untouched.goodsBefore[2]);
+                m_grid.setCell(MarkGridRow::ObjectId, untouched.row, untouched.goodsBefore[3]);
+            }
+            m_pending.clear();
+            return false;
+        }
+        handOn(mark, outcome);
+    }
+    m_pending.remove(0, count);
+    return true;
+}
+
+void MicroinvestExchange::handOn(const PendingMark &mark, AttachOutcome &outcome)
+{
+    if (mark.insert)
+        ++outcome.attached;
+    m_grid.setCell(MarkGridRow::Unload, mark.row, YesNoText::Yes);
 }
 
 QSet<QString> *MicroinvestExchange::heldCodes(const QString &objectId)

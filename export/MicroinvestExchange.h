@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -58,8 +59,8 @@ QString goodsNotStorableText(int goods);
 std::optional<qint64> wholeStock(const QString &qtty);
 
 // Attaches the grid's marks that are not handed on yet to the goods the object has in stock,
-// each attached mark inserted into EGAISExcise at once, then writes every handed-on row of
-// the grid back to Marking.
+// each attached mark inserted into EGAISExcise, then writes every handed-on row of the grid
+// back to Marking.
 //
 //   MicroinvestExchange exchange(cells, gateway, localConnection);
 //   AttachOutcome attached = exchange.attachMarks(request);   // show attached.message
@@ -74,7 +75,11 @@ public:
     // run; Marking is not opened when no goods are in stock. A goods record whose texts the
     // write-back could not store takes no mark. A mark whose code EGAISExcise already holds
     // for the object (an earlier run that was not written back) is not inserted again but
-    // taken as handed on. The gateway is disconnected afterwards.
+    // taken as handed on. The inserts are committed MarksPerCommit at a time, and a row
+    // reads "Да" only once its insert is committed. A failed insert or commit ends the run as
+    // if every insert had been committed at once: the rows before the failing insert are
+    // handed on, that row shows its goods without "Да", the later rows are as they were.
+    // The gateway is disconnected afterwards.
     AttachOutcome attachMarks(const MicroinvestRequest &request);
 
     // "Update Marking set unload=1, ..." for every row whose hand-on cell reads "Да", rows
@@ -85,10 +90,25 @@ public:
 
     // Rows written back per transaction.
     static constexpr int RowsPerCommit = 500;
+    // Marks inserted into EGAISExcise per transaction.
+    static constexpr int MarksPerCommit = 500;
 
 private:
     enum class Dealt { Done, CountFailed, NoNumber, InsertFailed };
+    // A row dealt to a goods item whose insert is not committed yet.
+    struct PendingMark {
+        int row;
+        QStringList goodsBefore; // the goods cells the row showed before
+        QString goodsId;
+        QString objectId;
+        QString code;
+        bool insert; // false when EGAISExcise held the code already
+    };
     Dealt dealOut(const microinvest::GoodsRecord &record, store::MarkStore &marks, AttachOutcome &outcome);
+    bool dealRow(int row, const microinvest::GoodsRecord &record, AttachOutcome &outcome);
+    bool handOnPending(AttachOutcome &outcome);
+    bool insertOneByOne(qsizetype count, AttachOutcome &outcome);
+    void handOn(const PendingMark &mark, AttachOutcome &outcome);
     bool isCandidate(int row) const;
     // The codes EGAISExcise holds for the object, read at the first mark dealt to it; these
     // and the ones inserted since. Null when they cannot be read.
@@ -102,6 +122,9 @@ private:
     int m_firstCandidate = 1;
     QHash<QString, QSet<QString>> m_held;
     QSet<QString> m_notStorable;
+    // Rows whose inserts wait for the commit of the open group, in grid order.
+    QList<PendingMark> m_pending;
+    bool m_groupOpen = false;
 };
 
 } // namespace exporting

@@ -169,6 +169,33 @@ bool MicroinvestDatabase::insertExcise(
     return true;
 }
 
+bool MicroinvestDatabase::beginExciseGroup()
+{
+    if (!isConnected())
+        return fail(QStringLiteral("Not connected"));
+    QSqlDatabase db = database();
+    return db.transaction() || fail(db.lastError().text());
+}
+
+bool MicroinvestDatabase::commitExciseGroup()
+{
+    // A driver may close its statements at the end of a transaction: the insert is prepared anew.
+    m_insertExcise.reset();
+    QSqlDatabase db = database();
+    if (db.commit())
+        return true;
+    fail(db.lastError().text());
+    // A commit that failed leaves the transaction open.
+    db.rollback();
+    return false;
+}
+
+void MicroinvestDatabase::rollbackExciseGroup()
+{
+    m_insertExcise.reset();
+    database().rollback();
+}
+
 bool MicroinvestDatabase::heldExcise(const QString &objectId, QSet<QString> &codes)
 {
     codes.clear();

@@ -73,6 +73,12 @@ public:
     // Attaches one mark code to a goods item at an object (Status 0). The statement is
     // prepared once per connection: an exchange sends one per mark.
     bool insertExcise(const QString &goodsId, const QString &objectId, const QString &markCode);
+    // A group of inserts that lasts together: after beginExciseGroup() the inserts are kept
+    // only once commitExciseGroup() succeeds. A failed commit drops the whole group, and the
+    // gateway is back to inserts that last one by one, as after rollbackExciseGroup().
+    bool beginExciseGroup();
+    bool commitExciseGroup();
+    void rollbackExciseGroup();
     // The mark codes EGAISExcise holds for the object, for whichever goods item, as stored.
     bool heldExcise(const QString &objectId, QSet<QString> &codes);
 

@@ -37,6 +37,14 @@ QString createTable()
     return statement + QLatin1Char(')');
 }
 
+// The exchange counts the marks of each goods item at an object; without this index each
+// count reads the whole table. Files made by older builds get it when they are opened.
+const QString GoodsIndex = QStringLiteral("MarkingGoods");
+QString createGoodsIndex()
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON Marking (goodid, objectid)").arg(GoodsIndex);
+}
+
 // The longest text a column of Marking takes, in characters as SQLite counts them (a
 // surrogate pair is one), every character counted, NULs included. The gateway checks it
 // itself: a Marking.mdb made by an older build counts only up to a NUL.
@@ -127,6 +135,18 @@ bool applyPragmas(const QSqlDatabase &db)
 // How long a statement waits for another program's lock on the file before it gives up.
 constexpr int BusyTimeoutMs = 5000;
 
+// Adds the goods index to a file of an older build when it can: a file that cannot be
+// written, is held by another program (no waiting for it) or whose table lacks the columns
+// is used as it is, and gets the index at a later opening.
+void addGoodsIndex(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA busy_timeout=0")))
+        return;
+    query.exec(createGoodsIndex());
+    query.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(BusyTimeoutMs));
+}
+
 } // namespace
 
 QString errorText(const QSqlError &error, int systemError)
@@ -183,6 +203,7 @@ void creatBased()
         try {
             exec(query, QStringLiteral("PRAGMA journal_mode=WAL"));
             exec(query, createTable());
+            exec(query, createGoodsIndex());
         } catch (...) {
             query = QSqlQuery();
             db.close();
@@ -246,12 +267,18 @@ bool LocalConnection::open()
     }
     // A file that is not a database opens lazily; the first statement tells.
     QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !applyPragmas(db)) {
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name='%1'")
+                        .arg(GoodsIndex))
+        || !probe.next() || !applyPragmas(db)) {
         m_error = errorText(probe.lastError(), systemError(db.driver()));
         probe = QSqlQuery();
         db.close();
         return false;
     }
+    const bool indexed = probe.value(0).toInt() > 0;
+    probe = QSqlQuery();
+    if (!indexed)
+        addGoodsIndex(db);
     return true;
 }
 

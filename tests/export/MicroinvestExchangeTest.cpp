@@ -408,6 +408,73 @@ TEST_F(MicroinvestExchangeTest, InsertFailingMidwayKeepsTheEarlierInsertsAndLeav
     EXPECT_EQ(counter(), "0 | Label17");
 }
 
+// An insert into EGAISExcise that cannot last, past the first commit of inserts: at once, or
+// only when its group is committed (a deferred foreign key that fails at the commit).
+struct LastingCase {
+    const char *name;
+    QStringList refusal; // %1: the refused code
+};
+
+class InsertThatCannotLast : public MicroinvestExchangeTest,
+                             public ::testing::WithParamInterface<LastingCase> { };
+
+void PrintTo(const LastingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const LastingCase LastingCases[] = {
+    { "RefusedAtOnce",
+        { "CREATE TRIGGER refuse BEFORE INSERT ON EGAISExcise WHEN new.Excise = '%1' "
+          "BEGIN SELECT RAISE(ABORT, 'refused'); END" } },
+    { "RefusedAtTheCommit",
+        { "CREATE TABLE Allowed (Excise varchar(150) PRIMARY KEY)",
+            "CREATE TABLE Checked (Excise varchar(150) REFERENCES Allowed (Excise) DEFERRABLE INITIALLY "
+            "DEFERRED)",
+            "CREATE TRIGGER refuse AFTER INSERT ON EGAISExcise WHEN new.Excise = '%1' "
+            "BEGIN INSERT INTO Checked VALUES (new.Excise); END" } },
+};
+
+TEST_P(InsertThatCannotLast, EndsTheRunWithEveryRowBeforeItHandedOnAndTheLaterRowsUntouched)
+{
+    const int marks = exporting::MicroinvestExchange::MarksPerCommit * 2 + 10;
+    const int refused = exporting::MicroinvestExchange::MarksPerCommit + 7;
+    loadPlain(marks);
+    database.addStock(10, 1, marks);
+    for (const QString &statement : GetParam().refusal)
+        database.exec(statement.arg(QStringLiteral("code%1").arg(refused)));
+    chooseShoes();
+
+    screen.Button1Click();
+
+    EXPECT_EQ(services.messagesShown, (QStringList { "Ошибка записи!", Done }));
+    QList<Excise> inserted;
+    QStringList handedOn;
+    for (int i = 1; i < refused; ++i) {
+        inserted.append({ "10", "1", "0", QStringLiteral("code%1").arg(i) });
+        handedOn << "Да";
+    }
+    EXPECT_EQ(excise(), inserted);
+    QStringList notHandedOnCells(marks - refused + 1, "Нет");
+    EXPECT_EQ(handOnCells(), handedOn + notHandedOnCells);
+    // The refused row shows its goods, as a failed insert leaves it; the rows after it were never dealt.
+    const widgets::StringGrid &grid = screen.grid();
+    EXPECT_EQ(grid.cell(MarkGridRow::GoodId, refused - 1), "10");
+    EXPECT_EQ(grid.cell(MarkGridRow::GoodId, refused), "10");
+    EXPECT_EQ(grid.cell(MarkGridRow::GoodName, refused), "Ботинки");
+    for (int row : { refused + 1, refused + 2, marks }) {
+        const QStringList goods
+            = { grid.cell(MarkGridRow::GoodId, row), grid.cell(MarkGridRow::GoodName, row),
+                  grid.cell(MarkGridRow::GoodCode, row), grid.cell(MarkGridRow::ObjectId, row) };
+        EXPECT_EQ(goods, QStringList(4, "0")) << row;
+    }
+    EXPECT_EQ(stored(), QList<Stored>(marks, notHandedOn()));
+    EXPECT_EQ(counter(), "0 | Label17");
+}
+
+INSTANTIATE_TEST_SUITE_P(MicroinvestExchange, InsertThatCannotLast, ::testing::ValuesIn(LastingCases),
+    [](const ::testing::TestParamInfo<LastingCase> &param) { return std::string(param.param.name); });
+
 TEST_F(MicroinvestExchangeTest, FailingUpdateStopsTheWriteBackAfterTheRowsBeforeIt)
 {
     loadPlain(4);

@@ -22,7 +22,7 @@
 #include <limits>
 #include <thread>
 
-TEST(MarkStore, CreatesTheTableWithThirteenColumnsInOrderAndNoIndex)
+TEST(MarkStore, CreatesTheTableWithThirteenColumnsInOrderAndTheGoodsIndexOnly)
 {
     TempExeFolder folder;
     store::creatBased();
@@ -37,7 +37,12 @@ TEST(MarkStore, CreatesTheTableWithThirteenColumnsInOrderAndNoIndex)
         QStringList({ "id", "Namber", "Marking", "model", "size", "price", "barcode", "print", "unload",
             "goodid", "goodname", "goodcode", "objectid" }));
     EXPECT_EQ(types.mid(0, 3), QStringList({ "INTEGER", "REAL", "TEXT" }));
-    EXPECT_TRUE(marktable::rows("select name from sqlite_master where type='index'").isEmpty());
+    EXPECT_EQ(marktable::rows("select name from sqlite_master where type='index'"),
+        QList<QVariantList>({ { "MarkingGoods" } }));
+    EXPECT_EQ(marktable::rows("select name from pragma_index_info('MarkingGoods') order by seqno"),
+        QList<QVariantList>({ { "goodid" }, { "objectid" } }));
+    EXPECT_EQ(marktable::rows("select \"unique\" from pragma_index_list('Marking')"),
+        QList<QVariantList>({ { 0 } }));
     EXPECT_EQ(
         marktable::rows("select name from sqlite_master where type='table' and name='Marking'").size(), 1);
 }
@@ -130,6 +135,99 @@ TEST(MarkStore, ConnectionOpensAndClosesTheExistingFile)
     EXPECT_EQ(store::MarkStore(connection).highestNumber(), std::optional<QString>("0"));
     connection.close();
     EXPECT_FALSE(connection.isOpen());
+}
+
+namespace {
+
+bool hasGoodsIndex()
+{
+    return !marktable::rows("select name from sqlite_master where type='index' and name='MarkingGoods'")
+                .isEmpty();
+}
+
+// The count of attached marks, and whether the engine finds it through the goods index.
+struct CountCase {
+    const char *goodId;
+    const char *objectId;
+    qint64 count;
+};
+const CountCase CountCases[] = {
+    { "17", "5", 2 },
+    { "17", "6", 1 },
+    { "17", "05", 0 },
+    { "017", "5", 0 },
+    { "17 ", "5", 0 },
+    { "Товар", "Склад", 1 },
+    { "товар", "Склад", 0 },
+    { "0", "0", 1 },
+    { "17' or '1'='1", "5", 0 },
+};
+
+void expectCounts(const store::LocalConnection &connection)
+{
+    store::MarkStore marks(connection);
+    for (const CountCase &c : CountCases)
+        EXPECT_EQ(marks.attachedCount(c.goodId, c.objectId), std::optional<qint64>(c.count))
+            << c.goodId << " / " << c.objectId;
+}
+
+bool countUsesTheIndex()
+{
+    QString plan;
+    for (const QVariantList &row : marktable::rows("EXPLAIN QUERY PLAN SELECT count (id) FROM Marking where "
+                                                   "goodid='17' and objectid='5' group by goodid,objectid"))
+        plan += row.value(3).toString() + "\n";
+    return plan.contains("INDEX MarkingGoods");
+}
+
+} // namespace
+
+TEST(MarkStore, AFileOfAnOlderBuildGetsTheGoodsIndexWhenOpenedAndCountsTheSame)
+{
+    TempExeFolder folder;
+    store::creatBased();
+    for (const QStringList &goods : QList<QStringList> {
+             { "17", "5" }, { "17", "5" }, { "17", "6" }, { "Товар", "Склад" }, { "0", "0" } })
+        marktable::exec("INSERT INTO Marking (Namber, Marking, goodid, objectid) VALUES (1, 'c', ?, ?)",
+            { goods[0], goods[1] });
+    marktable::exec("DROP INDEX MarkingGoods");
+    ASSERT_FALSE(countUsesTheIndex());
+
+    {
+        // Another program writes meanwhile: the file is used as it is, without waiting.
+        const TableLock lock(TableLock::Kind::Write);
+        store::LocalConnection connection("older-file-held");
+        ASSERT_TRUE(connection.open()) << connection.lastError().toStdString();
+        EXPECT_FALSE(hasGoodsIndex());
+        expectCounts(connection);
+    }
+
+    store::LocalConnection connection("older-file");
+    ASSERT_TRUE(connection.open()) << connection.lastError().toStdString();
+    EXPECT_TRUE(hasGoodsIndex());
+    EXPECT_TRUE(countUsesTheIndex());
+    expectCounts(connection);
+    store::MarkStore marks(connection);
+    EXPECT_TRUE(marks.writeBack("1", "18", "Туфли", "K1", "5"));
+    EXPECT_EQ(marks.attachedCount("18", "5"), std::optional<qint64>(1));
+    EXPECT_EQ(marks.attachedCount("17", "5"), std::optional<qint64>(1));
+}
+
+TEST(MarkStore, AFileWhoseTableLacksTheGoodsColumnsOpensWithoutTheIndex)
+{
+    TempExeFolder folder;
+    store::creatBased();
+    // A creation that stopped after the first columns.
+    marktable::exec("DROP TABLE Marking");
+    marktable::exec("CREATE TABLE Marking (id INTEGER PRIMARY KEY AUTOINCREMENT, Namber REAL, Marking TEXT)");
+    marktable::exec("INSERT INTO Marking (Namber, Marking) VALUES (1, 'c')");
+
+    store::LocalConnection connection("short-table");
+    ASSERT_TRUE(connection.open()) << connection.lastError().toStdString();
+    EXPECT_FALSE(hasGoodsIndex());
+    store::MarkStore marks(connection);
+    EXPECT_EQ(marks.highestNumber(), std::optional<QString>("1"));
+    EXPECT_EQ(marks.attachedCount("17", "5"), std::nullopt);
 }
 
 namespace {

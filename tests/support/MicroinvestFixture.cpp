@@ -112,8 +112,10 @@ MicroinvestFixture::MicroinvestFixture()
     QFile ini(iniFile);
     // No sync and no journal file per commit: a statement per row, as the exchange sends its
     // inserts, would otherwise wait for the disk each time, where a server only appends to its log.
-    const QByteArray text = "[" + m_dataSource.toUtf8() + "]\nDriver = SQLite3\nDatabase = "
-        + QFile::encodeName(databaseFile()) + "\nTimeout = 5000\nSyncPragma = OFF\nJournalMode = MEMORY\n";
+    // Foreign keys are enforced, as a server enforces them.
+    const QByteArray text = "[" + m_dataSource.toUtf8()
+        + "]\nDriver = SQLite3\nDatabase = " + QFile::encodeName(databaseFile())
+        + "\nTimeout = 5000\nSyncPragma = OFF\nJournalMode = MEMORY\nFKSupport = 1\n";
     if (!ini.open(QIODevice::WriteOnly) || ini.write(text) != text.size())
         throw std::runtime_error("cannot write odbc.ini");
     ini.close();
