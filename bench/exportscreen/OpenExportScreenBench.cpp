@@ -21,6 +21,7 @@
 #include "bench/support/ScreenMarks.h"
 
 #include <QFile>
+#include <QLayout>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,12 +39,18 @@ void writeSettings(const QString &folder, const microinvest::ConnectionFields &f
         + common::EncodeBase64(fields.database).toUtf8() + "\r\nLableFromat12=-\r\nLableFromat13=0\r\n");
 }
 
-// The screen's Microinvest part alone, into a screen of its own: connection, tree, objects.
+// The screen's Microinvest part alone, into a shown screen of its own with its tree shown, as
+// the opener has it: connection, tree, objects.
 double treeSeconds(const microinvest::ConnectionFields &fields, int groups)
 {
     TFrame11 screen;
     QObject owner;
+    screen.resize(1128, 600);
+    screen.show();
     screen.form().CHGGTV->show();
+    screen.layout()->activate();
+    // From the same start as the screen's open: memory freed before handed back.
+    const benchsupport::PeakOverStart sameStart;
     const auto start = std::chrono::steady_clock::now();
     microinvest::MicroinvestDatabase gateway(fields);
     exportscreen::GatewayGroupSource source(gateway);

@@ -693,3 +693,68 @@ TEST_F(MarkStoreGateway, AGridReadThatFailsMidwayKeepsTheRowsBefore)
     EXPECT_EQ(rows[0].mid(0, 2), QStringList({ "1", "c1" }));
     EXPECT_EQ(rows[1].mid(0, 2), QStringList({ "2", "c2" }));
 }
+
+TEST_F(MarkStoreGateway, AGridReadGivesTheModelListOnlyWhereItsValuesTellIt)
+{
+    // Models whose byte order differs from their order as UTF-16 (a surrogate pair against a
+    // high character), prefixes, an empty text, a NUL inside a text.
+    const QStringList models = { "B", "A", "a", "", "AB", "A", "Я", "É", "\xef\xbc\x81", "😀", "B", "Ab" };
+    auto fill = [&] {
+        for (int number = 1; number <= models.size(); ++number)
+            marktable::insertMark(number, QStringLiteral("c%1").arg(number), models[number - 1]);
+        marktable::exec(
+            "INSERT INTO Marking (Namber, Marking, model) VALUES (99, 'c', 'x' || char(0) || 'y')");
+    };
+    auto read = [&](store::MarkOrder order) {
+        store::MarkStore marks(connection);
+        common::StringGridModel grid;
+        store::startGrid(grid, store::MarkGridRow::Variant::Printing);
+        std::optional<QStringList> list;
+        EXPECT_TRUE(store::readGridRows(marks, order, store::MarkGridRow::Variant::Printing, grid, &list));
+        return list;
+    };
+
+    fill();
+    store::MarkStore marks(connection);
+    const std::optional<QStringList> grouped = marks.models();
+    ASSERT_TRUE(grouped);
+    ASSERT_EQ(grouped->size(), 11);
+    EXPECT_EQ(read(store::MarkOrder::AsStored), grouped);
+    EXPECT_EQ(read(store::MarkOrder::ByNumber), grouped);
+
+    // Where the read cannot tell, the list is left to the model query.
+    struct Case {
+        const char *name;
+        QStringList statements;
+    };
+    const Case cases[] = {
+        { "an empty table", { "delete from Marking" } },
+        { "a model that is no text", { "update Marking set model = NULL where Namber = 2" } },
+        { "a model column that ignores case",
+            { "alter table Marking rename to Stored",
+                "create table Marking (id integer primary key, Namber real, Marking text,"
+                " model text collate nocase, size, price, barcode, print, unload, goodid, goodname, goodcode,"
+                " objectid)",
+                "insert into Marking select * from Stored" } },
+        { "Marking a view",
+            { "alter table Marking rename to Stored", "create view Marking as select * from Stored" } },
+        { "no model column in its place",
+            { "alter table Marking rename to Stored",
+                "create table Marking (id integer primary key, Namber real, Marking text, size text, model "
+                "text)",
+                "insert into Marking select id, Namber, Marking, size, model from Stored" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QVariantList &made :
+            marktable::rows("select type, name from sqlite_master"
+                            " where type in ('view', 'table') and name <> 'sqlite_sequence'"
+                            " order by type = 'table'"))
+            marktable::exec("drop " + made[0].toString() + " " + made[1].toString());
+        store::creatBased();
+        fill();
+        for (const QString &statement : c.statements)
+            marktable::exec(statement);
+        EXPECT_EQ(read(store::MarkOrder::AsStored), std::nullopt);
+    }
+}
