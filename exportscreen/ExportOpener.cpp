@@ -190,8 +190,3 @@ void ExportOpener::showCounters()
 }
 
 } // namespace exportscreen
-
-void TFrame11::open(QObject &dataOwner)
-{
-    exportscreen::ExportOpener(*this, ADOConnection1, dataOwner).run();
-}

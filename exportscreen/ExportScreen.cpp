@@ -5,6 +5,7 @@
 #include "export/MicroinvestExchange.h"
 #include "export/SigmaWorkbook.h"
 #include "export/StorePriceFlags.h"
+#include "exportscreen/ExportOpener.h"
 #include "exportscreen/ExportTargets.h"
 #include "exportscreen/GroupTreeBuilder.h"
 #include "microinvest/MicroinvestDatabase.h"
@@ -108,6 +109,11 @@ void TFrame11::resizeEvent(QResizeEvent *event)
     FrameResize();
 }
 
+void TFrame11::open(QObject &dataOwner)
+{
+    exportscreen::ExportOpener(*this, ADOConnection1, dataOwner).run();
+}
+
 bool TFrame11::FillGroupTree(
     const exportscreen::GroupTreeChoice &choice, exportscreen::GoodsGroupSource &groups, QObject &dataOwner)
 {
@@ -115,6 +121,8 @@ bool TFrame11::FillGroupTree(
     const exportscreen::GroupTreeOutcome outcome = builder.build(choice, groups);
     if (outcome == exportscreen::GroupTreeOutcome::Built)
         return true;
+    if (!builder.lastError().isEmpty())
+        common::logFailure("goods-group tree", builder.lastError());
     platform::messages().showMessage(exportscreen::failureMessage(outcome));
     return false;
 }

@@ -32,7 +32,7 @@ GoodsGroupRows GatewayGroupSource::rowsOf(bool ran, const microinvest::GroupList
     result.rows.reserve(std::size_t(groups.rows.size()));
     // A NULL name or code reads as the empty text, which the tree takes like a missing value.
     for (const microinvest::GroupRow &row : groups.rows)
-        result.rows.push_back({ QString::number(row.id), row.name, row.code });
+        result.rows.push_back({ row.id, row.name, row.code });
     return result;
 }
 

@@ -1,13 +1,10 @@
 #include "exportscreen/GroupTreeBuilder.h"
 
-#include "common/Error.h"
-#include "common/WholeNumber.h"
 #include "controls/TreeNodes.h"
 #include "microinvest/MicroinvestDatabase.h"
 
 #include <QScopeGuard>
 
-#include <exception>
 #include <memory>
 
 namespace exportscreen {
@@ -55,6 +52,7 @@ GroupTreeOutcome GroupTreeBuilder::build(const GroupTreeChoice &choice, GoodsGro
 {
     m_runningNumber = 0;
     m_latestAtLevel.fill(0);
+    m_error.clear();
     m_nodes.beginUpdate();
     const auto redraw = qScopeGuard([this] { m_nodes.endUpdate(); });
 
@@ -79,38 +77,43 @@ GroupTreeOutcome GroupTreeBuilder::build(const GroupTreeChoice &choice, GoodsGro
 
 bool GroupTreeBuilder::addRows(const std::vector<GoodsGroupRow> &rows)
 {
-    try {
-        for (const GoodsGroupRow &row : rows)
-            addNode(row);
-    } catch (const std::exception &) {
-        return false;
+    for (const GoodsGroupRow &row : rows) {
+        if (!addNode(row))
+            return false;
     }
     return true;
 }
 
-void GroupTreeBuilder::addNode(const GoodsGroupRow &row)
+bool GroupTreeBuilder::addNode(const GoodsGroupRow &row)
 {
     const QString code = row.code.value_or(QString());
     const int level = codeLevel(code);
-    if (level > Levels)
-        throw common::Error(QStringLiteral("Код группы длиннее %1 символов: %2")
-                                .arg(Levels * CodeCharactersPerLevel)
-                                .arg(row.id.value_or(QString())));
+    if (level > Levels) {
+        m_error = QStringLiteral("Код группы %1 длиннее %2 символов")
+                      .arg(row.id)
+                      .arg(Levels * CodeCharactersPerLevel);
+        return false;
+    }
     if (level >= 1)
         m_latestAtLevel[std::size_t(level - 1)] = m_runningNumber;
 
-    // Owned here until its node exists, so that a failed row leaves no object behind.
-    auto data = std::make_unique<TTreeViewData>();
-    data->TGOI = common::StrToInt(row.id.value_or(QString()));
-    data->TGOS = code;
-
     // Levels 2 to 99 go under the latest node one level up; the rest is top-level.
     TTreeNode *parent = nullptr;
-    if (level >= 2)
-        parent = m_nodes.node(m_latestAtLevel[std::size_t(level - 2)]);
+    if (level >= 2) {
+        const int position = m_latestAtLevel[std::size_t(level - 2)];
+        if (position >= m_nodes.count()) {
+            m_error = QStringLiteral("Подгруппа %1 (код %2) без группы над ней").arg(row.id).arg(code);
+            return false;
+        }
+        parent = m_nodes.node(position);
+    }
+    auto data = std::make_unique<TTreeViewData>();
+    data->TGOI = row.id;
+    data->TGOS = code;
     m_nodes.addChild(parent, row.name.value_or(QString()), data.get());
     data.release()->setParent(&m_dataOwner);
     ++m_runningNumber;
+    return true;
 }
 
 } // namespace exportscreen

@@ -12,9 +12,10 @@ class TTreeNodes;
 
 namespace exportscreen {
 
-// One row of GoodsGroups as the database gives it; nullopt stands for NULL.
+// One row of GoodsGroups as the gateway gives it (an id that is NULL or no whole number
+// ends the gateway's reading); nullopt stands for a NULL name or code.
 struct GoodsGroupRow {
-    std::optional<QString> id;
+    int id = 0;
     std::optional<QString> name;
     std::optional<QString> code;
 };
@@ -84,21 +85,24 @@ public:
     // The data objects get `dataOwner` as Qt parent, so they outlive the tree's screen.
     GroupTreeBuilder(TTreeNodes &nodes, QObject &dataOwner);
 
-    // Builds into the (empty) node list. After a failure the nodes added so far stay.
+    // Builds into the (empty) node list. After a failure the nodes added so far stay, and a
+    // row the table could not place is named in lastError() (empty when a query failed).
     GroupTreeOutcome build(const GroupTreeChoice &choice, GoodsGroupSource &source);
+    QString lastError() const { return m_error; }
 
 private:
     // Adds the rows' nodes; false when one of them cannot be added.
     bool addRows(const std::vector<GoodsGroupRow> &rows);
-    // Throws common::Error when the id is no whole number, the code is too deep for the
-    // table or the parent position does not exist.
-    void addNode(const GoodsGroupRow &row);
+    // False, with the cause in m_error, when the code is too deep for the table or the
+    // parent position does not exist.
+    bool addNode(const GoodsGroupRow &row);
 
     TTreeNodes &m_nodes;
     QObject &m_dataOwner;
     int m_runningNumber = 0;
     // Entry L - 1: the running number of the latest node added at level L.
     std::array<int, Levels> m_latestAtLevel {};
+    QString m_error;
 };
 
 } // namespace exportscreen

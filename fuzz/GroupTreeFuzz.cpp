@@ -1,5 +1,3 @@
-#include "common/Error.h"
-#include "common/WholeNumber.h"
 #include "controls/XPCheckTreeView.h"
 #include "exportscreen/GroupTreeBuilder.h"
 
@@ -28,7 +26,7 @@ constexpr std::size_t MaxRows = 200;
 
 // Input layout: one byte of switches, one byte for where reading breaks off, then UTF-8 lines.
 // In chosen-groups mode the first line holds the saved codes; every other line is a row of
-// fields id, name, code between tabs, a missing field standing for NULL.
+// fields id, name, code between tabs, a missing name or code standing for NULL.
 struct Input {
     bool chosenGroupsOnly = false;
     bool notRun = false;
@@ -59,7 +57,8 @@ Input decode(const uint8_t *data, size_t size)
         if (input.rows.size() == MaxRows)
             break;
         const QStringList fields = line.split(QLatin1Char('\t'));
-        input.rows.push_back({ field(fields, 0), field(fields, 1), field(fields, 2) });
+        // The gateway gives whole-number ids only; any text stands for one here.
+        input.rows.push_back({ fields[0].toInt(), field(fields, 1), field(fields, 2) });
     }
     // Mostly in code order, as "order by code" gives them; the switch keeps some inputs as they come.
     if (!(switches & 0x10))
@@ -158,11 +157,6 @@ private:
             const int level = int((code.size() + 2) / 3);
             if (level > exportscreen::GroupTreeBuilder::Levels)
                 return false;
-            try {
-                common::StrToInt(row.id.value_or(QString()));
-            } catch (const common::Error &) {
-                return false;
-            }
             if (level >= 1)
                 m_latest[std::size_t(level - 1)] = int(m_nodes.size());
             int parent = -1;
@@ -211,7 +205,7 @@ void compare(const Model &model, TXPCheckTreeView &tree, const QObject &owner)
         check(node->absoluteIndex() == position);
         check(node->treeData() == data[running]);
         check(node->text(0) == expected.row.name.value_or(QString()));
-        check(node->treeData()->TGOI == common::StrToInt(expected.row.id.value_or(QString())));
+        check(node->treeData()->TGOI == expected.row.id);
         check(node->treeData()->TGOS == expected.row.code.value_or(QString()));
         TTreeNode *parent = node->parentNode();
         check((parent == nullptr) == (expected.parent < 0));

@@ -20,7 +20,7 @@ std::vector<GoodsGroupRow> groupsInCodeOrder(int topGroups)
     int id = 0;
     auto add = [&](const QString &code) {
         ++id;
-        rows.push_back({ QString::number(id), QStringLiteral("Группа %1").arg(id), code });
+        rows.push_back({ id, QStringLiteral("Группа %1").arg(id), code });
     };
     auto triple = [](int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); };
     for (int top = 1; top <= topGroups; ++top) {

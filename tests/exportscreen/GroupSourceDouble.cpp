@@ -35,7 +35,7 @@ GoodsGroupRows GroupSourceDouble::answer(const QString &statement, std::vector<G
     return result;
 }
 
-GoodsGroupRow group(const QString &id, const QString &name, const QString &code)
+GoodsGroupRow group(int id, const QString &name, const QString &code)
 {
     return { id, name, code };
 }

@@ -30,4 +30,4 @@ private:
 };
 
 // A row with all three fields set.
-exportscreen::GoodsGroupRow group(const QString &id, const QString &name, const QString &code);
+exportscreen::GoodsGroupRow group(int id, const QString &name, const QString &code);

@@ -42,9 +42,9 @@ QStringList shape(const TTreeNodes &nodes)
 // Three top-level groups, the first and the last with subgroups.
 std::vector<GoodsGroupRow> shopGroups()
 {
-    return { group("1", "Обувь", "001"), group("2", "Мужская", "001001"), group("3", "Ботинки", "001001001"),
-        group("4", "Женская", "001002"), group("5", "Сумки", "004"), group("6", "Кожгалантерея", "004001"),
-        group("7", "Аксессуары", "007"), group("8", "Ремни", "007001"), group("9", "Кожаные", "007001001") };
+    return { group(1, "Обувь", "001"), group(2, "Мужская", "001001"), group(3, "Ботинки", "001001001"),
+        group(4, "Женская", "001002"), group(5, "Сумки", "004"), group(6, "Кожгалантерея", "004001"),
+        group(7, "Аксессуары", "007"), group(8, "Ремни", "007001"), group(9, "Кожаные", "007001001") };
 }
 
 class GroupTree : public ::testing::Test {
@@ -139,24 +139,24 @@ TEST_F(GroupTree, CodesPlacedByTheirLength)
     };
     const Case cases[] = {
         { "\"-1\" is top-level and the level-1 parent of what follows",
-            { group("9", "Без группы", "-1"), group("10", "Разное", "-1001"), group("1", "Обувь", "001") },
+            { group(9, "Без группы", "-1"), group(10, "Разное", "-1001"), group(1, "Обувь", "001") },
             { "Без группы 9", "  Разное 10", "Обувь 1" } },
         { "four and five characters are level 2, under the latest level-1 node",
-            { group("1", "Обувь", "001"), group("2", "Сумки", "002"), group("3", "Клатчи", "0021"),
-                group("4", "Мини", "00211") },
+            { group(1, "Обувь", "001"), group(2, "Сумки", "002"), group(3, "Клатчи", "0021"),
+                group(4, "Мини", "00211") },
             { "Обувь 1", "Сумки 2", "  Клатчи 3", "  Мини 4" } },
         { "a level skipped goes under the node with running number 0",
-            { group("1", "Обувь", "001"), group("2", "Сумки", "002"), group("3", "Глубокая", "002001001") },
+            { group(1, "Обувь", "001"), group(2, "Сумки", "002"), group(3, "Глубокая", "002001001") },
             { "Обувь 1", "  Глубокая 3", "Сумки 2" } },
         { "an empty code is top-level and takes no table entry",
-            { group("5", "Пустой код", ""), group("1", "Обувь", "001"), group("2", "Мужская", "001001") },
+            { group(5, "Пустой код", ""), group(1, "Обувь", "001"), group(2, "Мужская", "001001") },
             { "Пустой код 5", "Обувь 1", "  Мужская 2" } },
         { "one or two characters are top-level, like \"-1\"",
-            { group("1", "Обувь", "001"), group("2", "Семь", "7"), group("3", "Под семью", "7001") },
+            { group(1, "Обувь", "001"), group(2, "Семь", "7"), group(3, "Под семью", "7001") },
             { "Обувь 1", "Семь 2", "  Под семью 3" } },
         { "NULL name and NULL code (sorted first): a top-level node without text",
-            { GoodsGroupRow { QStringLiteral("2"), std::nullopt, std::nullopt }, group("1", "Обувь", "001"),
-                group("3", "Мужская", "001001") },
+            { GoodsGroupRow { 2, std::nullopt, std::nullopt }, group(1, "Обувь", "001"),
+                group(3, "Мужская", "001001") },
             { " 2", "Обувь 1", "  Мужская 3" } },
     };
     for (const Case &c : cases) {
@@ -174,7 +174,7 @@ TEST_F(GroupTree, NinetyNineLevelsDeep)
     QString code;
     for (int level = 1; level <= GroupTreeBuilder::Levels; ++level) {
         code += QStringLiteral("001");
-        rows.push_back(group(QString::number(level), QStringLiteral("L%1").arg(level), code));
+        rows.push_back(group(level, QStringLiteral("L%1").arg(level), code));
     }
     GroupSourceDouble source(rows);
     ASSERT_EQ(build(AllGroups, source), GroupTreeOutcome::Built);
@@ -185,7 +185,7 @@ TEST_F(GroupTree, NinetyNineLevelsDeep)
 
 TEST_F(GroupTree, NodeDataCarriesIdAndCodeAndBelongsToTheOwner)
 {
-    GroupSourceDouble source({ group(" 12 ", "Обувь", "001"), group("-3", "Мужская", "001001") });
+    GroupSourceDouble source({ group(12, "Обувь", "001"), group(-3, "Мужская", "001001") });
     ASSERT_EQ(build(AllGroups, source), GroupTreeOutcome::Built);
     const TTreeViewData *first = tree.Items().node(0)->treeData();
     const TTreeViewData *second = tree.Items().node(1)->treeData();
@@ -211,22 +211,13 @@ TEST_F(GroupTree, FailuresKeepTheNodesAddedSoFar)
         GroupTreeOutcome outcome;
         QStringList tree;
     };
-    const std::vector<GoodsGroupRow> badIdSecond
-        = { group("1", "Обувь", "001"), group("x2", "Мужская", "001001"), group("3", "Женская", "001002") };
-    const std::vector<GoodsGroupRow> nullIdSecond = { group("1", "Обувь", "001"),
-        GoodsGroupRow { std::nullopt, QStringLiteral("Мужская"), QStringLiteral("001001") } };
     const std::vector<GoodsGroupRow> subgroupFirst
-        = { group("2", "Мужская", "001001"), group("1", "Обувь", "002") };
-    const std::vector<GoodsGroupRow> tooDeepThird
-        = { group("1", "Обувь", "001"), group("2", "Мужская", "001001"),
-              group("3", "Длинный", "001001" + QString(292, '9')), group("4", "Женская", "001002") };
+        = { group(2, "Мужская", "001001"), group(1, "Обувь", "002") };
+    const std::vector<GoodsGroupRow> tooDeepThird = { group(1, "Обувь", "001"), group(2, "Мужская", "001001"),
+        group(3, "Длинный", "001001" + QString(292, '9')), group(4, "Женская", "001002") };
     const Case cases[] = {
         { "all groups: the statement cannot run", AllGroups, shopGroups(), { "all" }, -1,
             GroupTreeOutcome::QueryFailed, {} },
-        { "all groups: an id that is no whole number", AllGroups, badIdSecond, {}, -1,
-            GroupTreeOutcome::BuildFailed, { "Обувь 1" } },
-        { "all groups: a NULL id", AllGroups, nullIdSecond, {}, -1, GroupTreeOutcome::BuildFailed,
-            { "Обувь 1" } },
         { "all groups: a subgroup before any node", AllGroups, subgroupFirst, {}, -1,
             GroupTreeOutcome::BuildFailed, {} },
         { "all groups: reading breaks off", AllGroups, shopGroups(), {}, 2, GroupTreeOutcome::BuildFailed,
@@ -238,8 +229,6 @@ TEST_F(GroupTree, FailuresKeepTheNodesAddedSoFar)
         { "chosen groups: the second statement cannot run", chosen("001,004,007"), shopGroups(),
             { "under 004" }, -1, GroupTreeOutcome::QueryFailed,
             { "Обувь 1", "  Мужская 2", "    Ботинки 3", "  Женская 4" } },
-        { "chosen groups: an id that is no whole number", chosen("001"), badIdSecond, {}, -1,
-            GroupTreeOutcome::QueryFailed, { "Обувь 1" } },
         { "chosen groups: a subgroup before any node", chosen("001"), subgroupFirst, {}, -1,
             GroupTreeOutcome::QueryFailed, {} },
         { "chosen groups: reading breaks off", chosen("001"), shopGroups(), {}, 1,
@@ -286,8 +275,9 @@ TEST(GroupTreeScreenTest, FillGroupTreeShowsTheFailureAndTheDataOutliveTheScreen
     for (const auto &[choice, message] : failures) {
         services.clear();
         TFrame11 failing;
-        GroupSourceDouble badIds({ group("1", "Обувь", "001"), group("", "Мужская", "001001") });
-        EXPECT_FALSE(failing.FillGroupTree(choice, badIds, mainWindow));
+        GroupSourceDouble tooDeep(
+            { group(1, "Обувь", "001"), group(2, "Длинный", "001" + QString(297, '1')) });
+        EXPECT_FALSE(failing.FillGroupTree(choice, tooDeep, mainWindow));
         EXPECT_EQ(services.messagesShown, QStringList({ message }));
         EXPECT_EQ(failing.form().CHGGTV->Items().count(), 1);
     }
