@@ -63,4 +63,4 @@ void OpenPrintingScreen(benchmark::State &state)
 } // namespace
 
 BENCHMARK(OpenPrintingScreen)->Arg(100000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenPrintingScreen)->Arg(1000000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenPrintingScreen)->Arg(1000000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
