@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <memory>
 #include <sqlite3.h>
 
 namespace store {
@@ -68,14 +69,20 @@ QString notNull(const QString &value)
     return value.isNull() ? QStringLiteral("") : value;
 }
 
+// The engine under a connection's driver, or none.
+sqlite3 *engineOf(const QSqlDriver *driver)
+{
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 // The system's error number behind the engine's last failure of a connection's file, 0 when
 // it has none.
 int systemError(const QSqlDriver *driver)
 {
-    const QVariant handle = driver ? driver->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return 0;
-    sqlite3 *engine = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *engine = engineOf(driver);
     return engine ? sqlite3_system_errno(engine) : 0;
 }
 
@@ -361,6 +368,30 @@ bool MarkStore::readMarks(MarkOrder order, const std::function<void(const MarkRe
         return false;
     }
     return true;
+}
+
+bool MarkStore::readMarkValues(MarkOrder order, const std::function<void(sqlite3_stmt *)> &take)
+{
+    sqlite3 *engine = engineOf(m_database.driver());
+    if (!engine || !m_database.isOpen()) {
+        m_error = errorText(QSqlError(QString(), QString(), QSqlError::ConnectionError));
+        return false;
+    }
+    const char *statement
+        = order == MarkOrder::ByNumber ? "select * from marking order by namber" : "select * from marking";
+    sqlite3_stmt *prepared = nullptr;
+    int result = sqlite3_prepare_v2(engine, statement, -1, &prepared, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> query(prepared, sqlite3_finalize);
+    if (result == SQLITE_OK) {
+        while ((result = sqlite3_step(query.get())) == SQLITE_ROW)
+            take(query.get());
+    }
+    if (result != SQLITE_DONE) {
+        const QSqlError error(QString(), QString::fromUtf8(sqlite3_errmsg(engine)), QSqlError::StatementError,
+            QString::number(sqlite3_extended_errcode(engine)));
+        m_error = errorText(error, sqlite3_system_errno(engine));
+    }
+    return result == SQLITE_DONE;
 }
 
 std::optional<QStringList> MarkStore::models()
