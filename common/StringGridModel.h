@@ -1,19 +1,28 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStringList>
 
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace common {
 
-// The cells of a string grid: every cell is a QString, row 0 is an ordinary row (the
-// screens write their headers into it). One vector per row, no item per cell, so that
-// 100 000 rows open quickly.
+// The cells of a string grid: every cell is a text, row 0 is an ordinary row (the screens
+// write their headers into it). A grid may hold a million marks, so a cell is one number:
+// texts that repeat (flags, models, "0") are kept once and shared, the others are packed
+// into large blocks, one byte a character when every character fits.
 class StringGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // Where a cell's text is kept; 0 is the empty text. Valid in the grid that made it until
+    // the grid's rows are cut or its columns changed.
+    using TextHandle = quint64;
+
     using QAbstractTableModel::QAbstractTableModel;
+    ~StringGridModel() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -26,9 +35,76 @@ public:
     // Appends rows at the end; each row is cut or padded to the column count.
     void appendRows(std::vector<QStringList> rows);
 
+    // Builds rows at the end of the grid cell by cell. The views hear of them once, when the
+    // appender finishes or goes; until then the grid shows none of them.
+    class RowAppender {
+    public:
+        explicit RowAppender(StringGridModel &grid) : m_grid(grid) { }
+        ~RowAppender() { finish(); }
+        RowAppender(const RowAppender &) = delete;
+        RowAppender &operator=(const RowAppender &) = delete;
+
+        // Starts a new row, every cell empty.
+        void startRow();
+        // The text of a column of the row being built, kept the way that suits it: shared
+        // for texts that repeat, packed for the others. The handle puts the same text into
+        // further cells without keeping it again.
+        TextHandle setShared(int column, const QString &text);
+        TextHandle setPacked(int column, QStringView text);
+        TextHandle setPackedLatin1(int column, QLatin1StringView text);
+        void setHandle(int column, TextHandle text);
+        // Shows the rows built so far.
+        void finish();
+
+    private:
+        StringGridModel &m_grid;
+        int m_built = 0;
+        quint64 *m_row = nullptr;
+    };
+
 private:
-    std::vector<QStringList> m_rows;
+    struct FreeMemory {
+        void operator()(void *memory) const { std::free(memory); }
+    };
+    template <typename T> using Block = std::unique_ptr<T[], FreeMemory>;
+
+    // The texts the cells hold.
+    class Texts {
+    public:
+        TextHandle shared(const QString &text);
+        TextHandle packed(QStringView text);
+        TextHandle packedLatin1(QLatin1StringView text);
+        QString text(TextHandle handle) const;
+        // The same text kept the same way in another store.
+        TextHandle copyTo(Texts &other, TextHandle handle) const;
+
+    private:
+        // Room for a packed text, or nothing when it does not fit the blocks (it is then
+        // kept shared).
+        char *packRoom(qsizetype bytes, qsizetype alignment, quint32 &place);
+
+        std::vector<QString> m_shared;
+        QHash<QString, quint32> m_sharedAt;
+        // Packed texts, in blocks that never move, addressed by a 32-bit place.
+        std::vector<Block<char>> m_packs;
+        quint64 m_packEnd = 0;
+    };
+
+    // Rows are kept in blocks that never move: the cells of a block's rows, row after row.
+    static constexpr int BlockRowBits = 14;
+    static constexpr int BlockRows = 1 << BlockRowBits;
+
+    quint64 *rowCells(int row) const;
+    // Blocks for the given number of rows, and those rows' cells empty from the first.
+    void makeRows(int first, int rows);
+    // Keeps rows 0 to rows - 1 and columns 0 to columns - 1, and only the texts they hold.
+    void rebuild(int rows, int columns);
+
+    std::vector<Block<quint64>> m_blocks;
+    // Rows the views know of; the blocks may hold more, being appended.
+    int m_rows = 0;
     int m_columns = 0;
+    Texts m_texts;
 };
 
 } // namespace common

@@ -40,11 +40,17 @@ qint64 StrToInt64(const QString &text)
     return value;
 }
 
-std::optional<QString> wholeNumberText(double value)
+std::optional<qint64> wholeNumber(double value)
 {
     if (!std::isfinite(value) || value != std::trunc(value) || std::fabs(value) > LargestExactWhole)
         return std::nullopt;
-    return QString::number(static_cast<qint64>(value));
+    return static_cast<qint64>(value);
+}
+
+std::optional<QString> wholeNumberText(double value)
+{
+    const std::optional<qint64> whole = wholeNumber(value);
+    return whole ? std::optional<QString>(QString::number(*whole)) : std::nullopt;
 }
 
 } // namespace common

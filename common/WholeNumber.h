@@ -13,6 +13,9 @@ int StrToInt(const QString &text);
 // The same in 64 bits, for running numbers.
 qint64 StrToInt64(const QString &text);
 
+// The whole number a stored REAL holds; nothing when it is not finite, has a fraction or
+// lies beyond 2^53, where a REAL no longer holds every whole number.
+std::optional<qint64> wholeNumber(double value);
 // The decimal text of a stored REAL that holds a whole number ("41", not "41.0" or
 // "4.1e+01"); nothing when the value is not finite, has a fraction or lies beyond 2^53,
 // where a REAL no longer holds every whole number.

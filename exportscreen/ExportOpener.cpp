@@ -122,21 +122,20 @@ bool ExportOpener::readLocalDatabase()
     // A file that cannot be opened (no database, or locked) fails like its queries.
     if (!m_connection.open())
         return fail();
-    {
-        store::MarkStore marks(m_connection);
-        const std::optional<QStringList> models = marks.models();
-        if (!models)
-            return fail();
-        Ui::TFrame11 &ui = m_screen.form();
-        fillWithoutChoice(*ui.ComboBox2, *models);
-    }
-    m_connection.close();
-
-    if (!m_connection.open())
-        return fail();
+    // The model list comes before the marks. It comes with them when their values tell it,
+    // else from its own query; when that fails, no mark is shown.
     store::MarkStore marks(m_connection);
+    widgets::StringGrid &grid = m_screen.grid();
+    std::optional<QStringList> models;
     const bool read = store::readGridRows(
-        marks, store::MarkOrder::AsStored, MarkGridRow::Variant::Export, m_screen.grid().cells());
+        marks, store::MarkOrder::AsStored, MarkGridRow::Variant::Export, grid.cells(), &models);
+    if (!models)
+        models = marks.models();
+    if (!models) {
+        grid.setRowCount(1);
+        return fail();
+    }
+    fillWithoutChoice(*m_screen.form().ComboBox2, *models);
     if (!read)
         return fail();
     m_connection.close();

@@ -106,11 +106,14 @@ bool TFrame8::readMarks()
         return false;
     };
     store::MarkStore marks(ADOConnection1);
+    // The model list comes with the marks when their values tell it, else from its own query.
+    std::optional<QStringList> models;
     const bool read = store::readGridRows(
-        marks, store::MarkOrder::ByNumber, MarkGridRow::Variant::Printing, grid().cells());
+        marks, store::MarkOrder::ByNumber, MarkGridRow::Variant::Printing, grid().cells(), &models);
     if (!read)
         return fail();
-    const std::optional<QStringList> models = marks.models();
+    if (!models)
+        models = marks.models();
     if (!models)
         return fail();
     ui->ComboBox2->addItem(QString());

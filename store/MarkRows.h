@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace common {
@@ -48,20 +49,21 @@ struct MarkGridRow {
 
     static int columnCount(Variant variant);
     static QStringList headers(Variant variant);
-
-    // The cells of a stored mark; the flag columns as YesNoText.
-    static QStringList fromRecord(const MarkRecord &record, Variant variant);
-    // A stored field as text; a whole running number reads "100000", not "1e+05".
-    static QString fieldText(const QVariant &value);
 };
 
 // The grid as a screen starts it: one row, the variant's columns, the headers in row 0.
 void startGrid(common::StringGridModel &grid, MarkGridRow::Variant variant);
 
 // Appends every mark of Marking to the grid as the variant's rows, in the given order, in one
-// insertion: the view lays out once, however many marks there are. False when the read
-// fails, with the rows read before the failure appended.
-bool readGridRows(
-    MarkStore &marks, MarkOrder order, MarkGridRow::Variant variant, common::StringGridModel &grid);
+// insertion: the view lays out once, however many marks there are. Each cell reads as the
+// stored field's text (a whole running number "100000", not "1e+05"; a missing or NULL
+// field empty), the flag columns as YesNoText. False when the read fails, with the rows read
+// before the failure appended.
+//
+// With `models`, a read that succeeds also gives what "SELECT model FROM Marking group by
+// model" returns when its own values tell it: every model a text of the table's model column,
+// compared byte by byte. Otherwise `models` stays empty, for the caller to ask the store.
+bool readGridRows(MarkStore &marks, MarkOrder order, MarkGridRow::Variant variant,
+    common::StringGridModel &grid, std::optional<QStringList> *models = nullptr);
 
 } // namespace store

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <sqlite3.h>
 
 namespace store {
@@ -71,8 +72,8 @@ QString notNull(const QString &value)
     return value.isNull() ? QStringLiteral("") : value;
 }
 
-// The engine's connection behind a driver, null when it has none.
-sqlite3 *engineConnection(const QSqlDriver *driver)
+// The engine under a connection's driver, or none.
+sqlite3 *engineOf(const QSqlDriver *driver)
 {
     const QVariant handle = driver ? driver->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
@@ -84,14 +85,14 @@ sqlite3 *engineConnection(const QSqlDriver *driver)
 // it has none.
 int systemError(const QSqlDriver *driver)
 {
-    sqlite3 *engine = engineConnection(driver);
+    sqlite3 *engine = engineOf(driver);
     return engine ? sqlite3_system_errno(engine) : 0;
 }
 
 // Whether a group of statements (a transaction) is open on the connection.
 bool groupOpen(const QSqlDriver *driver)
 {
-    sqlite3 *engine = engineConnection(driver);
+    sqlite3 *engine = engineOf(driver);
     return engine && sqlite3_get_autocommit(engine) == 0;
 }
 
@@ -437,6 +438,30 @@ bool MarkStore::readMarks(MarkOrder order, const std::function<void(const MarkRe
         return false;
     }
     return true;
+}
+
+bool MarkStore::readMarkValues(MarkOrder order, const std::function<void(sqlite3_stmt *)> &take)
+{
+    sqlite3 *engine = engineOf(m_database.driver());
+    if (!engine || !m_database.isOpen()) {
+        m_error = errorText(QSqlError(QString(), QString(), QSqlError::ConnectionError));
+        return false;
+    }
+    const char *statement
+        = order == MarkOrder::ByNumber ? "select * from marking order by namber" : "select * from marking";
+    sqlite3_stmt *prepared = nullptr;
+    int result = sqlite3_prepare_v2(engine, statement, -1, &prepared, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> query(prepared, sqlite3_finalize);
+    if (result == SQLITE_OK) {
+        while ((result = sqlite3_step(query.get())) == SQLITE_ROW)
+            take(query.get());
+    }
+    if (result != SQLITE_DONE) {
+        const QSqlError error(QString(), QString::fromUtf8(sqlite3_errmsg(engine)), QSqlError::StatementError,
+            QString::number(sqlite3_extended_errcode(engine)));
+        m_error = errorText(error, sqlite3_system_errno(engine));
+    }
+    return result == SQLITE_DONE;
 }
 
 std::optional<QStringList> MarkStore::models()

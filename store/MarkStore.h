@@ -12,6 +12,8 @@
 #include <span>
 #include <utility>
 
+struct sqlite3_stmt;
+
 namespace store {
 
 inline const QString DatabaseFileName = QStringLiteral("Marking.mdb");
@@ -126,6 +128,9 @@ public:
     // Every mark, one call per row in the given order; false when the read fails (the rows
     // before the failure have been taken).
     bool readMarks(MarkOrder order, const std::function<void(const MarkRecord &)> &take);
+    // The same read straight on the engine, for the grids' many rows: each call gets the
+    // statement on its row, its columns in Field order.
+    bool readMarkValues(MarkOrder order, const std::function<void(sqlite3_stmt *)> &take);
     // "SELECT model FROM Marking group by model": every distinct model in the order returned.
     std::optional<QStringList> models();
 

@@ -2,6 +2,8 @@
 
 #include "common/Error.h"
 #include "common/ExecutableFolder.h"
+#include "common/StringGridModel.h"
+#include "store/MarkRows.h"
 
 #include "MarkTable.h"
 #include "SmallDisk.h"
@@ -746,4 +748,176 @@ TEST(MarkStore, CreationInAFolderThatCannotHoldTheFileRaisesWithTheCause)
     }
     QFile::setPermissions(folder.path(), writable);
     EXPECT_FALSE(QFileInfo::exists(folder.file("Marking.mdb")));
+}
+
+namespace {
+
+// The grid rows the export grid shows for the marks of Marking, in table order.
+QList<QStringList> exportRows(store::MarkStore &marks, bool &read)
+{
+    common::StringGridModel grid;
+    store::startGrid(grid, store::MarkGridRow::Variant::Export);
+    read = store::readGridRows(marks, store::MarkOrder::AsStored, store::MarkGridRow::Variant::Export, grid);
+    QList<QStringList> rows;
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid.columnCount(); ++c)
+            cells << grid.cell(c, r);
+        rows << cells;
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(MarkStoreGateway, GridRowsShowEachStoredValueAsItsText)
+{
+    // A table of an older build, without declared types: any value keeps its own type.
+    marktable::exec("drop table Marking");
+    marktable::exec("create table Marking (id integer primary key, Namber, Marking, model, size, price,"
+                    " barcode, print, unload, goodid, goodname, goodcode, objectid)");
+    struct Case {
+        const char *name;
+        const char *values; // Namber to objectid
+        QStringList cells; // the grid's 13 columns, id left out (column 7)
+    };
+    const Case cases[] = {
+        { "as loaded", "100000.0, 'c', 'Остатки', '-', 'Нет', 'b', '0', '1', '0', '0', '0', '0'",
+            { "100000", "c", "Остатки", "-", "Нет", "b", "Нет", "Да", "0", "0", "0", "0" } },
+        { "numbers", "-0.0, 1.5, 1e20, 7, -3, 2.0, 0, 0.0, 9007199254740993, 12.25, 1e-7, 2",
+            { "0", "1.5", "1e+20", "7", "-3", "2", "Нет", "Нет", "9007199254740993", "12.25", "1e-07",
+                "2" } },
+        { "no values", "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL",
+            { "", "", "", "", "", "", "Да", "Да", "", "", "", "" } },
+        { "blobs and odd texts",
+            "x'31', x'd0af', 'a' || char(0) || 'b', '', ' 0', 'Ёж', x'30', '00', x'', "
+            "'𝄞', '0 ', '«»'",
+            { "1", "Я", QString("a") + QChar(0) + "b", "", " 0", "Ёж", "Нет", "Да", "", "𝄞", "0 ", "«»" } },
+    };
+    for (const Case &c : cases)
+        marktable::exec(QStringLiteral("insert into Marking (Namber, Marking, model, size, price, barcode,"
+                                       " print, unload, goodid, goodname, goodcode, objectid) values (")
+            + c.values + ")");
+    store::MarkStore marks(connection);
+    bool read = false;
+    const QList<QStringList> rows = exportRows(marks, read);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(rows.size(), int(std::size(cases)));
+    for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        QStringList expected = cases[i].cells;
+        expected.insert(store::MarkGridRow::Id, QString::number(i + 1));
+        EXPECT_EQ(rows[i], expected);
+    }
+}
+
+TEST_F(MarkStoreGateway, GridRowsKeepRepeatedAndChangingTextsApart)
+{
+    // Texts that repeat in a column, in runs or now and then, among texts that do not; ASCII,
+    // Latin-1 and wider.
+    QList<QVariantList> marks;
+    for (int i = 1; i <= 300; ++i)
+        marks << QVariantList { i, QStringLiteral("code%1").arg(i), QStringLiteral("Модель %1").arg(i % 11),
+            QStringLiteral("é%1").arg(i / 7), i % 3 ? QStringLiteral("Нет") : QStringLiteral("Да"),
+            QStringLiteral("Ш%1").arg(i), i % 2 ? "0" : "1", QStringLiteral("%1").arg(i % 23) };
+    marktable::execRows("INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print, unload,"
+                        " goodid, goodname, goodcode, objectid) VALUES (?,?,?,?,?,?,?,'0',?,'0','0','0')",
+        marks);
+    store::MarkStore store(connection);
+    bool read = false;
+    const QList<QStringList> rows = exportRows(store, read);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(rows.size(), marks.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const QVariantList &mark = marks[i];
+        EXPECT_EQ(rows[i],
+            QStringList({ mark[0].toString(), mark[1].toString(), mark[2].toString(), mark[3].toString(),
+                mark[4].toString(), mark[5].toString(), mark[6] == "0" ? "Нет" : "Да", QString::number(i + 1),
+                "Нет", mark[7].toString(), "0", "0", "0" }))
+            << i;
+    }
+}
+
+TEST_F(MarkStoreGateway, AGridReadThatFailsMidwayKeepsTheRowsBefore)
+{
+    // Marking as a view whose third row cannot be computed (abs() of the least integer).
+    for (int i = 1; i <= 4; ++i)
+        marktable::insertMark(i, QStringLiteral("c%1").arg(i));
+    marktable::exec("alter table Marking rename to Stored");
+    marktable::exec("create view Marking as select id, Namber, case when Namber < 3 then Marking"
+                    " else abs(-9223372036854775808) end as Marking, model, size, price, barcode, print,"
+                    " unload, goodid, goodname, goodcode, objectid from Stored");
+    store::MarkStore marks(connection);
+    bool read = true;
+    const QList<QStringList> rows = exportRows(marks, read);
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(marks.lastError().isEmpty());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].mid(0, 2), QStringList({ "1", "c1" }));
+    EXPECT_EQ(rows[1].mid(0, 2), QStringList({ "2", "c2" }));
+}
+
+TEST_F(MarkStoreGateway, AGridReadGivesTheModelListOnlyWhereItsValuesTellIt)
+{
+    // Models whose byte order differs from their order as UTF-16 (a surrogate pair against a
+    // high character), prefixes, an empty text, a NUL inside a text.
+    const QStringList models = { "B", "A", "a", "", "AB", "A", "Я", "É", "\xef\xbc\x81", "😀", "B", "Ab" };
+    auto fill = [&] {
+        for (int number = 1; number <= models.size(); ++number)
+            marktable::insertMark(number, QStringLiteral("c%1").arg(number), models[number - 1]);
+        marktable::exec(
+            "INSERT INTO Marking (Namber, Marking, model) VALUES (99, 'c', 'x' || char(0) || 'y')");
+    };
+    auto read = [&](store::MarkOrder order) {
+        store::MarkStore marks(connection);
+        common::StringGridModel grid;
+        store::startGrid(grid, store::MarkGridRow::Variant::Printing);
+        std::optional<QStringList> list;
+        EXPECT_TRUE(store::readGridRows(marks, order, store::MarkGridRow::Variant::Printing, grid, &list));
+        return list;
+    };
+
+    fill();
+    store::MarkStore marks(connection);
+    const std::optional<QStringList> grouped = marks.models();
+    ASSERT_TRUE(grouped);
+    ASSERT_EQ(grouped->size(), 11);
+    EXPECT_EQ(read(store::MarkOrder::AsStored), grouped);
+    EXPECT_EQ(read(store::MarkOrder::ByNumber), grouped);
+
+    // Where the read cannot tell, the list is left to the model query.
+    struct Case {
+        const char *name;
+        QStringList statements;
+    };
+    const Case cases[] = {
+        { "an empty table", { "delete from Marking" } },
+        { "a model that is no text", { "update Marking set model = NULL where Namber = 2" } },
+        { "a model column that ignores case",
+            { "alter table Marking rename to Stored",
+                "create table Marking (id integer primary key, Namber real, Marking text,"
+                " model text collate nocase, size, price, barcode, print, unload, goodid, goodname, goodcode,"
+                " objectid)",
+                "insert into Marking select * from Stored" } },
+        { "Marking a view",
+            { "alter table Marking rename to Stored", "create view Marking as select * from Stored" } },
+        { "no model column in its place",
+            { "alter table Marking rename to Stored",
+                "create table Marking (id integer primary key, Namber real, Marking text, size text, model "
+                "text)",
+                "insert into Marking select id, Namber, Marking, size, model from Stored" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QVariantList &made :
+            marktable::rows("select type, name from sqlite_master"
+                            " where type in ('view', 'table') and name <> 'sqlite_sequence'"
+                            " order by type = 'table'"))
+            marktable::exec("drop " + made[0].toString() + " " + made[1].toString());
+        store::creatBased();
+        fill();
+        for (const QString &statement : c.statements)
+            marktable::exec(statement);
+        EXPECT_EQ(read(store::MarkOrder::AsStored), std::nullopt);
+    }
 }

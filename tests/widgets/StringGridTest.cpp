@@ -40,6 +40,49 @@ TEST_F(Grid, KeepsCellsAsStringsAddressedByColumnAndRow)
     EXPECT_EQ(grid.cell(1, 2), "");
 }
 
+TEST(StringGridCells, KeepEveryTextThroughCutsGrowthAndColumnChanges)
+{
+    // Rows over several blocks, texts of every width, one longer than a packing block.
+    common::StringGridModel cells;
+    cells.setColumnCount(3);
+    const QString longText(1 << 20, QChar(0x416));
+    std::vector<QStringList> rows;
+    for (int r = 0; r < 10000; ++r)
+        rows.push_back(
+            { QString::number(r), r % 2 ? QStringLiteral("Ж%1").arg(r) : QStringLiteral("é%1").arg(r),
+                r == 5000 ? longText : QStringLiteral("x") });
+    cells.appendRows(rows);
+    auto rowAt = [&](int r) { return QStringList({ cells.cell(0, r), cells.cell(1, r), cells.cell(2, r) }); };
+    for (int r : { 0, 1, 4095, 4096, 5000, 9999 })
+        EXPECT_EQ(rowAt(r), rows[size_t(r)]) << r;
+
+    cells.setCell(1, 4096, QStringLiteral("changed"));
+    EXPECT_EQ(cells.cell(1, 4096), "changed");
+    EXPECT_EQ(cells.cell(1, 4097), rows[4097][1]);
+
+    // Cut, then grown again: the new rows are empty, the kept ones whole.
+    cells.setRowCount(4097);
+    cells.setRowCount(6000);
+    EXPECT_EQ(rowAt(4096), QStringList({ "4096", "changed", "x" }));
+    EXPECT_EQ(rowAt(4097), QStringList({ "", "", "" }));
+    EXPECT_EQ(rowAt(5999), QStringList({ "", "", "" }));
+
+    // A column more keeps the texts and adds empty cells; fewer cuts them.
+    cells.setColumnCount(4);
+    EXPECT_EQ(cells.cell(1, 4095), rows[4095][1]);
+    EXPECT_EQ(cells.cell(3, 4095), "");
+    cells.setCell(3, 4095, QStringLiteral("four"));
+    cells.setColumnCount(2);
+    cells.setColumnCount(4);
+    EXPECT_EQ(cells.cell(3, 4095), "");
+    EXPECT_EQ(rowAt(4095), QStringList({ "4095", rows[4095][1], "" }));
+    cells.appendRows({ { "a", "b", longText, "d", "cut" } });
+    EXPECT_EQ(cells.rowCount(), 6001);
+    EXPECT_EQ(rowAt(6000), QStringList({ "a", "b", longText }));
+    EXPECT_EQ(cells.cell(3, 6000), "d");
+    EXPECT_EQ(cells.cell(4, 6000), "");
+}
+
 TEST_F(Grid, DoubleClickOnACellMakesItsRowCurrentButNotOnTheFixedColumnOrBelowTheRows)
 {
     QSignalSpy doubleClicks(&grid, &widgets::StringGrid::cellDoubleClicked);
