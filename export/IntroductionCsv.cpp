@@ -2,29 +2,33 @@
 
 #include "export/FileNamePart.h"
 
+#include <algorithm>
+
 namespace exporting::IntroductionCsv {
 namespace {
 
 constexpr int IdentificationLength = 31;
-const QString EmptyFields = QStringLiteral(",,,,,,,");
+const QByteArray EmptyFieldBytes = QByteArrayLiteral(",,,,,,,");
 const QString Quote = QStringLiteral("\"");
+
+bool needsEnclosing(QChar c)
+{
+    switch (c.unicode()) {
+    case u'"':
+    case u'\'':
+    case u'<':
+    case u'>':
+    case u'&':
+    case u',':
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool needsEnclosing(const QString &text)
 {
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-        case u'\'':
-        case u'<':
-        case u'>':
-        case u'&':
-        case u',':
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return needsEnclosing(c); });
 }
 
 // The first `count` characters. A character beyond U+FFFF, two UTF-16 units, is one
@@ -63,10 +67,31 @@ QByteArray headerLines(const QString &inn)
 
 QByteArray dataLine(const QString &code, bool lastOfFile)
 {
-    QByteArray line = (identificationField(code) + EmptyFields).toUtf8();
-    if (!lastOfFile)
-        line += LineBreak;
+    QByteArray line;
+    appendDataLine(line, code, lastOfFile);
     return line;
+}
+
+void appendDataLine(QByteArray &bytes, const QString &code, bool lastOfFile)
+{
+    // Most codes are ASCII that needs no quoting: their characters go in as they are.
+    const qsizetype length = std::min<qsizetype>(code.size(), IdentificationLength);
+    const ushort *const units = code.utf16();
+    bool plain = true;
+    for (qsizetype i = 0; i < length && plain; ++i)
+        plain = units[i] < 0x80 && !needsEnclosing(QChar(units[i]));
+    if (plain) {
+        const qsizetype start = bytes.size();
+        bytes.resize(start + length);
+        char *const out = bytes.data() + start;
+        for (qsizetype i = 0; i < length; ++i)
+            out[i] = static_cast<char>(units[i]);
+    } else {
+        bytes += identificationField(code).toUtf8();
+    }
+    bytes += EmptyFieldBytes;
+    if (!lastOfFile)
+        bytes += LineBreak;
 }
 
 // Joined, not formatted: an INN may itself hold "%1".

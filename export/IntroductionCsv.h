@@ -19,6 +19,8 @@ QByteArray headerLines(const QString &inn);
 
 // One mark's line; the file's last line has no line break.
 QByteArray dataLine(const QString &code, bool lastOfFile);
+// The same line put at the end of `bytes`.
+void appendDataLine(QByteArray &bytes, const QString &code, bool lastOfFile);
 
 // "mark_<INN>.csv" and "mark_<INN>_<k>.csv".
 QString singleFileName(const QString &inn);

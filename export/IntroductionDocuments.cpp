@@ -44,6 +44,10 @@ public:
         return false;
     }
     void write(const QByteArray &bytes) { m_pending += bytes; }
+    void writeDataLine(const QString &code, bool lastOfFile)
+    {
+        IntroductionCsv::appendDataLine(m_pending, code, lastOfFile);
+    }
     qint64 size() const { return m_written + m_pending.size(); }
     // Hands the waiting lines to the system: a flag is committed only after its mark's line.
     bool flush()
@@ -113,11 +117,12 @@ public:
     FlagGroup(const FlagGroup &) = delete;
     FlagGroup &operator=(const FlagGroup &) = delete;
 
-    bool write(const QString &id)
+    // How many of the ids, in turn, were flagged before one failed.
+    qsizetype write(const QStringList &ids)
     {
         if (!m_open)
             m_open = m_flags.beginGroup();
-        return m_open && m_flags.setInCirculation(id);
+        return m_open ? m_flags.setAllInCirculation(ids) : 0;
     }
     bool commit()
     {
@@ -139,9 +144,9 @@ private:
 // How writing a document, or a step of it, ended.
 enum class Written { Done, FlagFailed, FileFailed };
 
-// The lines and flags of one document. Each mark's line goes into the file and its flag into
-// the open group; a group is committed once its lines are in the file, and only then do its
-// marks read "Да" in the grid.
+// The lines and flags of one document. Each mark's line goes into the file; once a group of
+// marks has its lines, their flags are written in the group, the lines handed to the file and
+// the group committed, and only then do its marks read "Да" in the grid.
 class DocumentWriter {
 public:
     DocumentWriter(ExportGridCells &grid, PriceFlags &flags, int flagsPerCommit, DocumentFile &file)
@@ -152,7 +157,7 @@ public:
     // FlagFailed: the file ends with the failing mark's line. FileFailed: the open group's
     // flags are dropped and its lines, the last perhaps cut short, leave the file, which
     // ends with the last line whose flag was committed.
-    Written write(const QByteArray &header, const QList<SelectedMark> &marks)
+    Written write(const QByteArray &header, std::span<const SelectedMark> marks)
     {
         const Written written = writeLines(header, marks);
         if (written == Written::FileFailed) {
@@ -163,33 +168,46 @@ public:
     }
 
 private:
-    Written writeLines(const QByteArray &header, const QList<SelectedMark> &marks)
+    Written writeLines(const QByteArray &header, std::span<const SelectedMark> marks)
     {
         m_file.write(header);
         if (!m_file.flush())
             return Written::FileFailed;
         m_committedEnd = m_file.size();
-        for (qsizetype i = 0; i < marks.size(); ++i) {
-            const SelectedMark &mark = marks.at(i);
-            m_file.write(IntroductionCsv::dataLine(mark.code, i + 1 == marks.size()));
-            if (!m_group.write(mark.id))
-                return stopAt(mark);
+        for (size_t i = 0; i < marks.size(); ++i) {
+            const SelectedMark &mark = marks[i];
+            m_file.writeDataLine(mark.code, i + 1 == marks.size());
             m_waiting.append({ mark.row, m_file.size() });
+            m_waitingIds.append(mark.id);
             if (m_waiting.size() == m_flagsPerCommit) {
-                if (const Written committed = commitWaiting(); committed != Written::Done)
+                if (const Written committed = flagWaiting(); committed != Written::Done)
                     return committed;
             }
         }
         if (!m_waiting.isEmpty()) {
-            if (const Written committed = commitWaiting(); committed != Written::Done)
+            if (const Written committed = flagWaiting(); committed != Written::Done)
                 return committed;
         }
         return m_file.close() ? Written::Done : Written::FileFailed;
     }
 
-    // The flag of `mark` failed: the marks before it keep their flags, its line ends the file.
-    Written stopAt(const SelectedMark &mark)
+    // The waiting marks' flags, then their commit.
+    Written flagWaiting()
     {
+        const qsizetype flagged = m_group.write(m_waitingIds);
+        if (flagged < m_waiting.size())
+            return stopAt(flagged);
+        return commitWaiting();
+    }
+
+    // The flag of the waiting mark `failing` failed: the marks before it keep their flags, its
+    // line ends the file.
+    Written stopAt(qsizetype failing)
+    {
+        const WaitingMark mark = m_waiting.at(failing);
+        if (!m_file.cutAfter(mark.endOfLine))
+            return Written::FileFailed;
+        m_waiting.resize(failing);
         if (m_waiting.isEmpty())
             m_group.drop();
         else if (const Written committed = commitWaiting(); committed != Written::Done)
@@ -208,6 +226,7 @@ private:
         for (const WaitingMark &mark : std::as_const(m_waiting))
             showInCirculation(mark.row);
         m_waiting.clear();
+        m_waitingIds.clear();
         return Written::Done;
     }
 
@@ -223,7 +242,7 @@ private:
 
     void showInCirculation(int row) { m_grid.setCell(MarkGridRow::Price, row, store::YesNoText::Yes); }
 
-    // A mark whose line is in the file and whose flag waits for its group's commit.
+    // A mark whose line is in the file and whose flag waits for its group.
     struct WaitingMark {
         int row;
         qint64 endOfLine;
@@ -234,6 +253,7 @@ private:
     qsizetype m_flagsPerCommit;
     DocumentFile &m_file;
     QList<WaitingMark> m_waiting;
+    QStringList m_waitingIds;
     // Where the file ends with every line of it flagged: a failed write cuts it back there.
     qint64 m_committedEnd = 0;
 };
@@ -281,8 +301,10 @@ IntroductionOutcome IntroductionDocuments::writeSplit(const IntroductionRequest 
     if (perFile > 0) {
         int k = 1;
         for (qsizetype first = 0; first < marks.size(); first += perFile, ++k) {
-            const IntroductionOutcome outcome = writeDocument(
-                IntroductionCsv::splitFileName(request.inn, k), request.inn, marks.mid(first, perFile));
+            const std::span<const SelectedMark> ofFile(marks.constData() + first,
+                static_cast<size_t>(std::min<qsizetype>(perFile, marks.size() - first)));
+            const IntroductionOutcome outcome
+                = writeDocument(IntroductionCsv::splitFileName(request.inn, k), request.inn, ofFile);
             if (outcome.end != IntroductionOutcome::End::Written)
                 return outcome;
         }
@@ -291,7 +313,7 @@ IntroductionOutcome IntroductionDocuments::writeSplit(const IntroductionRequest 
 }
 
 IntroductionOutcome IntroductionDocuments::writeDocument(
-    const QString &fileName, const QString &inn, const QList<SelectedMark> &marks)
+    const QString &fileName, const QString &inn, std::span<const SelectedMark> marks)
 {
     DocumentFile file(common::executableFolder() + fileName);
     if (!file.create())

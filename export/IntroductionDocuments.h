@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <span>
+
 namespace exporting {
 
 // The export screen's choices for the target "Ввод в оборот".
@@ -59,7 +61,7 @@ private:
     static QString requestProblem(const IntroductionRequest &request);
     // Writes one file of the given marks: Written, FlagWriteFailed or FileFailed.
     IntroductionOutcome writeDocument(
-        const QString &fileName, const QString &inn, const QList<SelectedMark> &marks);
+        const QString &fileName, const QString &inn, std::span<const SelectedMark> marks);
 
     ExportGridCells &m_grid;
     PriceFlags &m_flags;

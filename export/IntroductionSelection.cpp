@@ -2,6 +2,8 @@
 
 #include "store/MarkRows.h"
 
+#include <algorithm>
+
 namespace exporting {
 namespace {
 
@@ -25,6 +27,7 @@ bool passesFilter(const ExportGridCells &grid, int row, const QString &filter)
 QList<SelectedMark> selectMarks(const ExportGridCells &grid, const QString &model, const QString &filter)
 {
     QList<SelectedMark> marks;
+    marks.reserve(std::max(grid.rowCount() - 1, 0));
     for (int row = 1; row < grid.rowCount(); ++row) {
         if (grid.cell(MarkGridRow::Price, row) != YesNoText::No)
             continue;

@@ -15,6 +15,12 @@ struct SelectedMark {
     QString id; // column 7, the Marking row's id
 };
 
+} // namespace exporting
+
+Q_DECLARE_TYPEINFO(exporting::SelectedMark, Q_RELOCATABLE_TYPE);
+
+namespace exporting {
+
 // The rows not yet in circulation (column 4 "Нет") of the chosen model, or of every model
 // for "Все", that pass the filter, in grid order. All comparisons are exact.
 QList<SelectedMark> selectMarks(const ExportGridCells &grid, const QString &model, const QString &filter);

@@ -13,6 +13,7 @@ public:
 
     bool beginGroup() override { return m_store.beginGroup(); }
     bool setInCirculation(const QString &id) override { return m_store.setIntroduced(id); }
+    qsizetype setAllInCirculation(const QStringList &ids) override { return m_store.setIntroduced(ids); }
     bool commitGroup() override { return m_store.commitGroup(); }
     void rollbackGroup() override { m_store.rollbackGroup(); }
 

@@ -9,9 +9,12 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <memory>
 #include <sqlite3.h>
@@ -84,6 +87,37 @@ int systemError(const QSqlDriver *driver)
 {
     sqlite3 *engine = engineOf(driver);
     return engine ? sqlite3_system_errno(engine) : 0;
+}
+
+// Whether a group of statements (a transaction) is open on the connection.
+bool groupOpen(const QSqlDriver *driver)
+{
+    sqlite3 *engine = engineOf(driver);
+    return engine && sqlite3_get_autocommit(engine) == 0;
+}
+
+// How many ids one statement of MarkStore::setIntroduced flags.
+constexpr qsizetype IdsPerStatement = 500;
+
+QString introducedListStatement()
+{
+    static const QString statement = [] {
+        QString text = QStringLiteral("Update Marking set price='Да' where id in (?");
+        for (qsizetype i = 1; i < IdsPerStatement; ++i)
+            text += QStringLiteral(",?");
+        return text + QLatin1Char(')');
+    }();
+    return statement;
+}
+
+// The engine's own statement behind a prepared query of the local connection; null when the
+// query has none (its connection closed). The driver keeps owning it.
+sqlite3_stmt *engineStatement(const QSqlQuery &query)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(handle.constData());
 }
 
 void exec(QSqlQuery &query, const QString &statement)
@@ -283,19 +317,55 @@ bool MarkStore::runOnce(const QString &statement, const QVariantList &values)
     return exec(query);
 }
 
+bool MarkStore::prepareKept(QSqlQuery &query, const QString &statement)
+{
+    if (!query.lastQuery().isEmpty())
+        return true;
+    query = QSqlQuery(m_database);
+    if (query.prepare(statement))
+        return true;
+    m_error = errorText(query.lastError());
+    query = QSqlQuery();
+    return false;
+}
+
 bool MarkStore::runKept(QSqlQuery &query, const QString &statement, const QVariantList &values)
 {
-    if (query.lastQuery().isEmpty()) {
-        query = QSqlQuery(m_database);
-        if (!query.prepare(statement)) {
-            m_error = errorText(query.lastError());
-            query = QSqlQuery();
-            return false;
-        }
-    }
+    if (!prepareKept(query, statement))
+        return false;
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values[i]);
     return exec(query);
+}
+
+bool MarkStore::runKeptTexts(
+    QSqlQuery &query, const QString &statement, std::span<const QString *const> values)
+{
+    m_engineResult = SQLITE_OK;
+    if (!prepareKept(query, statement))
+        return false;
+    sqlite3_stmt *const engine = engineStatement(query);
+    if (!engine) {
+        int i = 0;
+        for (const QString *value : values)
+            query.bindValue(i++, *value);
+        return exec(query);
+    }
+    // Bound as the driver binds a text: its UTF-16 as it stands, for the engine to convert.
+    int i = 0;
+    for (const QString *value : values)
+        sqlite3_bind_text16(
+            engine, ++i, value->unicode(), static_cast<int>(value->size() * 2), SQLITE_STATIC);
+    const int result = sqlite3_step(engine);
+    if (result != SQLITE_DONE) {
+        m_engineResult = result;
+        m_error = errorText(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(engine))),
+            QSqlError::StatementError, QString::number(result)));
+    }
+    // Reset at once: a statement left running would keep its group from committing.
+    sqlite3_reset(engine);
+    sqlite3_clear_bindings(engine);
+    return result == SQLITE_DONE;
 }
 
 bool MarkStore::clear()
@@ -342,11 +412,11 @@ bool MarkStore::insert(
         m_error = TooLong;
         return false;
     }
-    m_insert.bindValue(0, number);
-    m_insert.bindValue(1, notNull(code));
-    m_insert.bindValue(2, notNull(model));
-    m_insert.bindValue(3, notNull(barcode));
-    return exec(m_insert);
+    const QString codeText = notNull(code);
+    const QString modelText = notNull(model);
+    const QString barcodeText = notNull(barcode);
+    const QString *const values[] = { &number, &codeText, &modelText, &barcodeText };
+    return runKeptTexts(m_insert, {}, values);
 }
 
 bool MarkStore::readMarks(MarkOrder order, const std::function<void(const MarkRecord &)> &take)
@@ -419,7 +489,33 @@ bool MarkStore::setPrinted(const QString &id)
 
 bool MarkStore::setIntroduced(const QString &id)
 {
-    return runKept(m_introducedFlag, QStringLiteral("Update Marking set price='Да' where id=?"), { id });
+    const QString *const values[] = { &id };
+    return runKeptTexts(m_introducedFlag, QStringLiteral("Update Marking set price='Да' where id=?"), values);
+}
+
+qsizetype MarkStore::setIntroduced(const QStringList &ids)
+{
+    std::array<const QString *, IdsPerStatement> values {};
+    const bool inGroup = groupOpen(m_database.driver());
+    for (qsizetype first = 0; first < ids.size(); first += IdsPerStatement) {
+        const qsizetype count = std::min(IdsPerStatement, ids.size() - first);
+        // A short list is filled up with its last id: the statement stays the same.
+        for (qsizetype i = 0; i < IdsPerStatement; ++i)
+            values[static_cast<size_t>(i)] = &ids[first + std::min(i, count - 1)];
+        if (runKeptTexts(m_introducedFlags, introducedListStatement(), values))
+            continue;
+        // The failed statement took back its own writes and only them, unless the engine
+        // rolled back the whole group. A lock stops the first id as well.
+        const int primary = m_engineResult & 0xff;
+        if ((inGroup && !groupOpen(m_database.driver())) || primary == SQLITE_BUSY
+            || primary == SQLITE_LOCKED)
+            return first;
+        for (qsizetype i = first; i < first + count; ++i) {
+            if (!setIntroduced(ids[i]))
+                return i;
+        }
+    }
+    return ids.size();
 }
 
 bool MarkStore::beginGroup()

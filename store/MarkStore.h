@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 
 struct sqlite3_stmt;
@@ -137,6 +138,12 @@ public:
     bool setPrinted(const QString &id);
     // "Update Marking set price='Да' where id=?": the mark is in circulation.
     bool setIntroduced(const QString &id);
+    // The same for each id in turn, as far as the first that fails: how many went through
+    // (ids.size() when all did), the failing one's cause in lastError(). Runs as few
+    // statements as it can ("... where id in (?, ...)"); when one fails, its ids run one by
+    // one to find the failing id, unless the failure ended the open group or is another
+    // connection's lock, which the first of them meets.
+    qsizetype setIntroduced(const QStringList &ids);
 
     // A group of statements made to last together: the one way a transaction is run on
     // Marking (CommitBatch groups per-row writes with it). A failed statement inside the group
@@ -160,12 +167,19 @@ public:
 private:
     bool exec(QSqlQuery &query);
     bool runOnce(const QString &statement, const QVariantList &values);
+    bool prepareKept(QSqlQuery &query, const QString &statement);
     bool runKept(QSqlQuery &query, const QString &statement, const QVariantList &values);
+    // A kept statement of texts run once per row: bound and stepped on the engine itself
+    // (the driver's binding costs more than the statement), else through the driver.
+    bool runKeptTexts(QSqlQuery &query, const QString &statement, std::span<const QString *const> values);
 
     QSqlDatabase m_database;
     QSqlQuery m_insert;
     QSqlQuery m_printFlag;
     QSqlQuery m_introducedFlag;
+    QSqlQuery m_introducedFlags;
+    // The engine's result of the last statement run on it (SQLITE_OK when none failed).
+    int m_engineResult = 0;
     QSqlQuery m_writeBack;
     QSqlQuery m_count;
     QString m_error;

@@ -343,6 +343,38 @@ TEST_F(IntroductionTest, FailedFlagWriteKeepsTheFlagsBeforeItAndEndsTheFileWithT
     }
 }
 
+TEST_F(IntroductionTest, TheScreensFlagsWrittenManyAtOnceStopAtTheSameFailingMark)
+{
+    // The screen's own flags, which write a group's flags in few statements; groups of 1000
+    // marks, each more than one statement.
+    struct Case {
+        const char *name;
+        int failing; // 0: none
+    };
+    const QList<Case> cases = { { "None", 0 }, { "FirstMark", 1 }, { "InsideTheFirstGroup", 777 },
+        { "FirstOfTheSecondGroup", 1001 }, { "LastMark", 1203 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        flags.reset();
+        connection.close();
+        marktable::exec("DROP TRIGGER IF EXISTS refuse");
+        marktable::exec("delete from Marking");
+        loadPlain(1203);
+        if (c.failing != 0)
+            failFlagOf(c.failing);
+        exporting::StorePriceFlags storeFlags(connection);
+
+        const IntroductionOutcome outcome
+            = exporting::IntroductionDocuments(grid, storeFlags).writeSingle(request());
+
+        const int last = c.failing == 0 ? 1203 : c.failing;
+        EXPECT_EQ(outcome.end, c.failing == 0 ? End::Written : End::FlagWriteFailed);
+        EXPECT_EQ(fileBytes("mark_7701234567.csv"), documentUpTo(last, last == 1203));
+        EXPECT_EQ(flaggedInStore(), oneTo(c.failing == 0 ? 1203 : c.failing - 1));
+        EXPECT_EQ(flaggedInGrid(), oneTo(last));
+    }
+}
+
 TEST_F(IntroductionTest, AnotherConnectionsLockAfterTheFirstGroupStopsTheRunAtTheSecondGroupsFirstMark)
 {
     struct Case {

@@ -38,11 +38,15 @@ void IntroductionTest::SetUp()
 
 void IntroductionTest::load(const QList<StoredMark> &marks)
 {
+    QList<marktable::Mark> stored;
     for (int i = 0; i < marks.size(); ++i) {
         const StoredMark &mark = marks[i];
-        marktable::insertMark(
-            i + 1, mark.code, mark.model, mark.printed ? "1" : "0", mark.handedOn ? "1" : "0");
-        if (mark.inCirculation)
+        stored.append(
+            { i + 1.0, mark.code, mark.model, mark.printed ? "1" : "0", mark.handedOn ? "1" : "0" });
+    }
+    marktable::insertMarks(stored);
+    for (int i = 0; i < marks.size(); ++i) {
+        if (marks[i].inCirculation)
             marktable::exec("update Marking set price='Да' where Namber=?", { i + 1 });
     }
     loadExportGrid(model);

@@ -471,6 +471,71 @@ TEST_F(MarkStoreGateway, ABatchCommitsEveryGivenRowsAndCountsOnlyTheRowsThatLast
     EXPECT_EQ(column("price"), QStringList({ "Да", "Да", "Нет", "Нет", "Да" }));
 }
 
+TEST_F(MarkStoreGateway, FlagsManyIdsInTurnAsFarAsTheFirstThatFails)
+{
+    // More ids than one statement takes: three statements, the last of them short.
+    constexpr int Rows = 1203;
+    QList<QVariantList> rows;
+    for (int i = 1; i <= Rows; ++i)
+        rows.append({ i, QStringLiteral("code%1").arg(i) });
+    marktable::execRows("INSERT INTO Marking (Namber, Marking, price) VALUES (?, ?, 'Нет')", rows);
+    QStringList ascending;
+    for (int id = 1; id <= Rows; ++id)
+        ascending << QString::number(id);
+    QStringList descending(ascending.rbegin(), ascending.rend());
+    struct Case {
+        const char *name;
+        QStringList ids;
+        int failingId; // 0: none
+        qsizetype flagged;
+    };
+    const QList<Case> cases = {
+        { "All", ascending, 0, Rows },
+        { "SomeOfThem", { "7", "1100", "3" }, 0, 3 },
+        { "FirstId", ascending, 1, 0 },
+        { "InsideTheSecondStatement", ascending, 777, 776 },
+        { "LastIdOfTheShortStatement", ascending, Rows, Rows - 1 },
+        { "InTheGivenOrder", descending, 1000, Rows - 1000 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        marktable::exec("DROP TRIGGER IF EXISTS refuse");
+        marktable::exec("update Marking set price='Нет'");
+        if (c.failingId != 0)
+            marktable::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF price ON Marking"
+                                           " WHEN old.id = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                .arg(c.failingId));
+        store::MarkStore marks(connection);
+        ASSERT_TRUE(marks.beginGroup());
+        EXPECT_EQ(marks.setIntroduced(c.ids), c.flagged);
+        EXPECT_EQ(marks.lastError().isEmpty(), c.failingId == 0);
+        EXPECT_TRUE(marks.commitGroup());
+        QStringList expected;
+        for (qsizetype i = 0; i < c.flagged; ++i)
+            expected << c.ids[i];
+        std::sort(expected.begin(), expected.end(),
+            [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+        QStringList flagged;
+        for (const QVariantList &row : marktable::rows("select id from Marking where price='Да' order by id"))
+            flagged << row[0].toString();
+        EXPECT_EQ(flagged, expected);
+    }
+}
+
+TEST_F(MarkStoreGateway, ManyIdsMeetAnotherConnectionsLockAtTheFirst)
+{
+    insertModels({ { "A", "1" }, { "A", "2" } });
+    store::MarkStore marks(connection);
+    {
+        const TableLock writer(TableLock::Kind::Write);
+        ASSERT_TRUE(marks.beginGroup());
+        EXPECT_EQ(marks.setIntroduced(QStringList { "1", "2" }), 0);
+        EXPECT_EQ(marks.lastError(), "Файл Marking.mdb занят другой программой. Закройте её и повторите.");
+        marks.rollbackGroup();
+    }
+    EXPECT_EQ(column("price"), QStringList({ "Нет", "Нет" }));
+}
+
 TEST_F(MarkStoreGateway, CountsEveryCharacterPastANulAlsoInAFileOfAnOlderBuild)
 {
     const QString nul(1, QChar(0));

@@ -95,13 +95,29 @@ QList<QVariantList> rows(const QString &statement)
     });
 }
 
+namespace {
+const QString InsertMark
+    = QStringLiteral("INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print, unload,"
+                     " goodid, goodname, goodcode, objectid) VALUES (?,?,?,'-','Нет',?,?,?,'0','0','0','0')");
+
+QVariantList markValues(const Mark &mark)
+{
+    return { mark.namber, mark.code, mark.model, mark.code.mid(3, 13), mark.print, mark.unload };
+}
+} // namespace
+
 void insertMark(
     double namber, const QString &code, const QString &model, const QString &print, const QString &unload)
 {
-    exec(QStringLiteral(
-             "INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print, unload,"
-             " goodid, goodname, goodcode, objectid) VALUES (?,?,?,'-','Нет',?,?,?,'0','0','0','0')"),
-        { namber, code, model, code.mid(3, 13), print, unload });
+    exec(InsertMark, markValues({ namber, code, model, print, unload }));
+}
+
+void insertMarks(const QList<Mark> &marks)
+{
+    QList<QVariantList> rows;
+    for (const Mark &mark : marks)
+        rows.append(markValues(mark));
+    execRows(InsertMark, rows);
 }
 
 int count()

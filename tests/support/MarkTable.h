@@ -18,6 +18,15 @@ QList<QVariantList> rows(const QString &query);
 // Inserts a row as the loading screen stores it, with the given flags and goods data.
 void insertMark(double namber, const QString &code, const QString &model = QStringLiteral("M"),
     const QString &print = QStringLiteral("0"), const QString &unload = QStringLiteral("0"));
+// Inserts the rows as insertMark does, all in one transaction.
+struct Mark {
+    double namber;
+    QString code;
+    QString model = QStringLiteral("M");
+    QString print = QStringLiteral("0");
+    QString unload = QStringLiteral("0");
+};
+void insertMarks(const QList<Mark> &marks);
 int count();
 
 // Whether the screen's own connection to Marking.mdb (ADOConnection1 of `frame`, "TFrame11")
