@@ -419,27 +419,6 @@ bool MarkStore::insert(
     return runKeptTexts(m_insert, {}, values);
 }
 
-bool MarkStore::readMarks(MarkOrder order, const std::function<void(const MarkRecord &)> &take)
-{
-    QSqlQuery query(m_database);
-    query.setForwardOnly(true);
-    const QString statement = order == MarkOrder::ByNumber
-        ? QStringLiteral("select * from marking order by namber")
-        : QStringLiteral("select * from marking");
-    if (!query.exec(statement)) {
-        m_error = errorText(query.lastError());
-        return false;
-    }
-    const MarkRecord record(query);
-    while (query.next())
-        take(record);
-    if (query.lastError().isValid()) {
-        m_error = errorText(query.lastError());
-        return false;
-    }
-    return true;
-}
-
 bool MarkStore::readMarkValues(MarkOrder order, const std::function<void(sqlite3_stmt *)> &take)
 {
     sqlite3 *engine = engineOf(m_database.driver());

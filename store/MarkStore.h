@@ -87,16 +87,6 @@ private:
     QString m_error;
 };
 
-// The current row of a read of Marking, field by field.
-class MarkRecord {
-public:
-    explicit MarkRecord(const QSqlQuery &query) : m_query(query) { }
-    QVariant value(Field field) const { return m_query.value(static_cast<int>(field)); }
-
-private:
-    const QSqlQuery &m_query;
-};
-
 // Which order a read of every mark takes.
 enum class MarkOrder {
     AsStored, // "select * from marking"
@@ -125,11 +115,9 @@ public:
     bool prepareInsert();
     bool insert(const QString &number, const QString &code, const QString &model, const QString &barcode);
 
-    // Every mark, one call per row in the given order; false when the read fails (the rows
-    // before the failure have been taken).
-    bool readMarks(MarkOrder order, const std::function<void(const MarkRecord &)> &take);
-    // The same read straight on the engine, for the grids' many rows: each call gets the
-    // statement on its row, its columns in Field order.
+    // Every mark, read straight on the engine for the grids' many rows: one call per row in
+    // the given order, with the statement on its row, its columns in Field order. False when
+    // the read fails (the rows before the failure have been taken).
     bool readMarkValues(MarkOrder order, const std::function<void(sqlite3_stmt *)> &take);
     // "SELECT model FROM Marking group by model": every distinct model in the order returned.
     std::optional<QStringList> models();

@@ -324,27 +324,35 @@ TEST_F(MarkStoreGateway, ClearsAndReportsAFailedStatement)
     EXPECT_EQ(marks.models(), std::nullopt);
 }
 
-TEST_F(MarkStoreGateway, ReadsEveryFieldByNameInEitherOrder)
+TEST_F(MarkStoreGateway, ReadsEveryFieldIntoGridRowsInEitherOrder)
 {
     marktable::exec(
         "INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print, unload, goodid,"
         " goodname, goodcode, objectid) VALUES (2,'c2','m','s','p','b','1','0','g','n','k','o')");
     marktable::exec("INSERT INTO Marking (Namber, Marking) VALUES (1,'c1')");
     store::MarkStore marks(connection);
-    QStringList stored, byNumber;
-    QList<QStringList> fields;
-    ASSERT_TRUE(marks.readMarks(store::MarkOrder::AsStored, [&](const store::MarkRecord &r) {
-        stored << r.value(store::Field::Marking).toString();
-        QStringList all;
-        for (int f = 0; f < store::FieldCount; ++f)
-            all << r.value(static_cast<store::Field>(f)).toString();
-        fields << all;
-    }));
-    ASSERT_TRUE(marks.readMarks(store::MarkOrder::ByNumber,
-        [&](const store::MarkRecord &r) { byNumber << r.value(store::Field::Marking).toString(); }));
-    EXPECT_EQ(stored, QStringList({ "c2", "c1" }));
-    EXPECT_EQ(byNumber, QStringList({ "c1", "c2" }));
-    EXPECT_EQ(fields[0], QStringList({ "1", "2", "c2", "m", "s", "p", "b", "1", "0", "g", "n", "k", "o" }));
+    using store::MarkGridRow;
+    const auto codes = [](const common::StringGridModel &grid) {
+        QStringList column;
+        for (int r = 1; r < grid.rowCount(); ++r)
+            column << grid.cell(MarkGridRow::Marking, r);
+        return column;
+    };
+    common::StringGridModel stored;
+    store::startGrid(stored, MarkGridRow::Variant::Export);
+    ASSERT_TRUE(store::readGridRows(marks, store::MarkOrder::AsStored, MarkGridRow::Variant::Export, stored));
+    common::StringGridModel byNumber;
+    store::startGrid(byNumber, MarkGridRow::Variant::Printing);
+    ASSERT_TRUE(
+        store::readGridRows(marks, store::MarkOrder::ByNumber, MarkGridRow::Variant::Printing, byNumber));
+    EXPECT_EQ(codes(stored), QStringList({ "c2", "c1" }));
+    EXPECT_EQ(codes(byNumber), QStringList({ "c1", "c2" }));
+    QStringList first;
+    for (int c = 0; c < stored.columnCount(); ++c)
+        first << stored.cell(c, 1);
+    // Grid order: number, code, model, size, price, barcode, print, id, unload, goods columns.
+    EXPECT_EQ(first, QStringList({ "2", "c2", "m", "s", "p", "b", "Да", "1", "Нет", "g", "n", "k", "o" }));
+    EXPECT_EQ(byNumber.columnCount(), 12);
 }
 
 TEST_F(MarkStoreGateway, ListsModelsAndModelBarcodePairs)
