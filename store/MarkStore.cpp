@@ -569,9 +569,11 @@ bool MarkStore::writeBack(const QString &id, const QString &goodId, const QStrin
         m_error = TooLong;
         return false;
     }
-    return runKept(m_writeBack,
+    const QString goods[] = { notNull(goodId), notNull(goodName), notNull(goodCode), notNull(objectId) };
+    const QString *const values[] = { &goods[0], &goods[1], &goods[2], &goods[3], &id };
+    return runKeptTexts(m_writeBack,
         QStringLiteral("Update Marking set unload=1,goodid=?, goodname=?,goodcode=?,objectid=? where id=?"),
-        { notNull(goodId), notNull(goodName), notNull(goodCode), notNull(objectId), id });
+        values);
 }
 
 CommitBatch::CommitBatch(MarkStore &store, int rowsPerCommit)
