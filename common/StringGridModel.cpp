@@ -166,9 +166,14 @@ QVariant StringGridModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
+quint64 *StringGridModel::cellsOf(const std::vector<Block<quint64>> &blocks, int columns, int row)
+{
+    return blocks[size_t(row) >> BlockRowBits].get() + size_t(row & (BlockRows - 1)) * size_t(columns);
+}
+
 quint64 *StringGridModel::rowCells(int row) const
 {
-    return m_blocks[size_t(row) >> BlockRowBits].get() + size_t(row & (BlockRows - 1)) * size_t(m_columns);
+    return cellsOf(m_blocks, m_columns, row);
 }
 
 void StringGridModel::makeRows(int first, int rows)
@@ -190,8 +195,7 @@ void StringGridModel::rebuild(int rows, int columns)
     makeRows(0, rows);
     const int kept = std::min(columns, oldColumns);
     for (int r = 0; r < rows; ++r) {
-        const quint64 *from
-            = oldBlocks[size_t(r) >> BlockRowBits].get() + size_t(r & (BlockRows - 1)) * size_t(oldColumns);
+        const quint64 *from = cellsOf(oldBlocks, oldColumns, r);
         quint64 *to = rowCells(r);
         for (int c = 0; c < kept; ++c)
             to[c] = oldTexts.copyTo(m_texts, from[c]);

@@ -94,6 +94,7 @@ private:
     static constexpr int BlockRowBits = 14;
     static constexpr int BlockRows = 1 << BlockRowBits;
 
+    static quint64 *cellsOf(const std::vector<Block<quint64>> &blocks, int columns, int row);
     quint64 *rowCells(int row) const;
     // Blocks for the given number of rows, and those rows' cells empty from the first.
     void makeRows(int first, int rows);

@@ -117,6 +117,7 @@ public:
                 else if (bytes.empty())
                     m_models.try_emplace(std::string());
             }
+            // A stored print or unload flag: "0" is "Нет", anything else "Да".
             if (c == MarkGridRow::Print || c == MarkGridRow::Unload)
                 setFlag(c, bytes == "0");
             else if (type == SQLITE_BLOB)

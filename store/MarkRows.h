@@ -18,11 +18,6 @@ namespace store {
 namespace YesNoText {
 inline const QString Yes = QStringLiteral("Да");
 inline const QString No = QStringLiteral("Нет");
-// A stored print or unload flag as the grids show it: "0" is "Нет", anything else "Да".
-inline QString of(const QString &flag)
-{
-    return flag == QLatin1String("0") ? No : Yes;
-}
 } // namespace YesNoText
 
 // The rows of the printing grid and of the export grid: one row of texts per mark, in this

@@ -463,7 +463,8 @@ std::optional<QStringList> MarkStore::models()
 
 bool MarkStore::setPrinted(const QString &id)
 {
-    return runKept(m_printFlag, QStringLiteral("Update Marking set print=1 where id=?"), { id });
+    const QString *const values[] = { &id };
+    return runKeptTexts(m_printFlag, QStringLiteral("Update Marking set print=1 where id=?"), values);
 }
 
 bool MarkStore::setIntroduced(const QString &id)

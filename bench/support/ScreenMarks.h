@@ -4,6 +4,7 @@
 // floor of a screen's read (the same select through the sqlite3 library, each row's shown
 // texts produced); and the peak memory of one opening over the process before it.
 #include "bench/support/Floor.h"
+#include "bench/support/StoredMarks.h"
 
 #include "common/ExecutableFolder.h"
 #include "store/MarkStore.h"
@@ -38,11 +39,7 @@ inline QString useScreenMarks(int count)
             "INSERT INTO Marking (Namber, Marking, model, size, price, barcode, print, unload, goodid,"
             " goodname, goodcode, objectid) VALUES (?, ?, ?, '-', 'Нет', ?, ?, '0', '0', '0', '0', '0')");
         for (int i = 1; i <= count; ++i) {
-            const QByteArray code = (QStringLiteral("0104601234%1").arg(i % 1000000, 6, 10, QLatin1Char('0'))
-                + QStringLiteral("21SER%1").arg(i, 10, 10, QLatin1Char('0')) + QChar(0x1d)
-                + QStringLiteral("91EE06") + QChar(0x1d) + QStringLiteral("92")
-                + QString(44, QLatin1Char('A')))
-                                        .toUtf8();
+            const QByteArray code = markCode(i).toUtf8();
             const QByteArray model
                 = QStringLiteral("Остатки. Обувь. Мужская. Ввезен в РФ %1").arg(i % 7).toUtf8();
             const QByteArray barcode = code.mid(3, 13);
