@@ -160,10 +160,7 @@ bool MicroinvestExchange::dealRow(int row, const microinvest::GoodsRecord &recor
         { m_grid.cell(MarkGridRow::GoodId, row), m_grid.cell(MarkGridRow::GoodName, row),
             m_grid.cell(MarkGridRow::GoodCode, row), m_grid.cell(MarkGridRow::ObjectId, row) },
         record.id, record.objectId, m_grid.cell(MarkGridRow::Marking, row), false };
-    m_grid.setCell(MarkGridRow::GoodId, row, record.id);
-    m_grid.setCell(MarkGridRow::GoodName, row, record.name2);
-    m_grid.setCell(MarkGridRow::GoodCode, row, record.code);
-    m_grid.setCell(MarkGridRow::ObjectId, row, record.objectId);
+    showGoods(row, { record.id, record.name2, record.code, record.objectId });
     // Without a group (the driver has no transactions) each insert lasts on its own.
     if (!m_groupOpen)
         m_groupOpen = m_microinvest.beginExciseGroup();
@@ -217,13 +214,8 @@ bool MicroinvestExchange::insertOneByOne(qsizetype count, AttachOutcome &outcome
         const PendingMark &mark = m_pending[i];
         if (mark.insert && !m_microinvest.insertExcise(mark.goodsId, mark.objectId, mark.code)) {
             // As when this insert failed at its turn: the later rows were never dealt.
-            for (qsizetype later = i + 1; later < m_pending.size(); ++later) {
-                const PendingMark &untouched = m_pending[later];
-                m_grid.setCell(MarkGridRow::GoodId, untouched.row, untouched.goodsBefore[0]);
-                m_grid.setCell(MarkGridRow::GoodName, untouched.row, untouched.goodsBefore[1]);
-                m_grid.setCell(MarkGridRow::GoodCode, untouched.row, untouched.goodsBefore[2]);
-                m_grid.setCell(MarkGridRow::ObjectId, untouched.row, untouched.goodsBefore[3]);
-            }
+            for (qsizetype later = i + 1; later < m_pending.size(); ++later)
+                showGoods(m_pending[later].row, m_pending[later].goodsBefore);
             m_pending.clear();
             return false;
         }
@@ -231,6 +223,12 @@ bool MicroinvestExchange::insertOneByOne(qsizetype count, AttachOutcome &outcome
     }
     m_pending.remove(0, count);
     return true;
+}
+
+void MicroinvestExchange::showGoods(int row, const QStringList &goods)
+{
+    for (int c = MarkGridRow::GoodId; c <= MarkGridRow::ObjectId; ++c)
+        m_grid.setCell(c, row, goods.at(c - MarkGridRow::GoodId));
 }
 
 void MicroinvestExchange::handOn(const PendingMark &mark, AttachOutcome &outcome)

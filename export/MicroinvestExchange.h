@@ -108,6 +108,8 @@ private:
     bool dealRow(int row, const microinvest::GoodsRecord &record, AttachOutcome &outcome);
     bool handOnPending(AttachOutcome &outcome);
     bool insertOneByOne(qsizetype count, AttachOutcome &outcome);
+    // The four goods cells of a row (goodid, name, code, objectid).
+    void showGoods(int row, const QStringList &goods);
     void handOn(const PendingMark &mark, AttachOutcome &outcome);
     bool isCandidate(int row) const;
     // The codes EGAISExcise holds for the object, read at the first mark dealt to it; these
