@@ -66,8 +66,9 @@ private:
 };
 
 // Times the program and its floor once per iteration and reports the medians ("program_ms",
-// "floor_ms") and their ratio ("ratio"). The benchmark's own time is the program's: register
-// it with UseManualTime().
+// "floor_ms") and the median of each iteration's ratio ("ratio"), the pair run side by side
+// under the same load. The benchmark's own time is the program's: register it with
+// UseManualTime(). A time taken elsewhere (in a fresh process) is recorded as it is.
 //
 //   FloorComparison compare(state);
 //   for (auto _ : state) {
@@ -81,21 +82,25 @@ class FloorComparison {
 public:
     explicit FloorComparison(benchmark::State &state) : m_state(state) { }
 
-    void program(const std::function<void()> &work)
+    void program(const std::function<void()> &work) { programSeconds(timed(work)); }
+    void floor(const std::function<void()> &work) { floorSeconds(timed(work)); }
+    void programSeconds(double seconds)
     {
-        const double seconds = timed(work);
         m_program.push_back(seconds);
         m_state.SetIterationTime(seconds);
     }
-    void floor(const std::function<void()> &work) { m_floor.push_back(timed(work)); }
+    void floorSeconds(double seconds) { m_floor.push_back(seconds); }
 
     void report()
     {
-        const double program = median(m_program);
-        const double floor = median(m_floor);
-        m_state.counters["program_ms"] = program * 1000;
-        m_state.counters["floor_ms"] = floor * 1000;
-        m_state.counters["ratio"] = floor > 0 ? program / floor : 0;
+        std::vector<double> ratios;
+        for (size_t i = 0; i < std::min(m_program.size(), m_floor.size()); ++i) {
+            if (m_floor[i] > 0)
+                ratios.push_back(m_program[i] / m_floor[i]);
+        }
+        m_state.counters["program_ms"] = median(m_program) * 1000;
+        m_state.counters["floor_ms"] = median(m_floor) * 1000;
+        m_state.counters["ratio"] = median(ratios);
     }
 
 private:
