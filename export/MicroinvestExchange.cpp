@@ -20,11 +20,11 @@ namespace YesNoText = store::YesNoText;
 
 const QString InsertFailed = QStringLiteral("Ошибка записи!");
 
-// What the write-back stores for each mark of the record.
-bool storable(const microinvest::GoodsRecord &record)
+// What the write-back stores for each mark handed on with these goods.
+template <typename Goods> bool storable(const Goods &goods)
 {
-    return store::fitsTextColumn(record.id) && store::fitsTextColumn(record.name2)
-        && store::fitsTextColumn(record.code) && store::fitsTextColumn(record.objectId);
+    return store::fitsTextColumn(goods.id) && store::fitsTextColumn(goods.name2)
+        && store::fitsTextColumn(goods.code) && store::fitsTextColumn(goods.objectId);
 }
 
 } // namespace
@@ -41,6 +41,21 @@ QString goodsNotStorableText(int goods)
         return QString();
     return QStringLiteral("Марки не привязаны к товарам с названием или кодом длиннее 255 символов: %1")
         .arg(goods);
+}
+
+QString codesNotCarriedText(int marks)
+{
+    if (marks <= 0)
+        return QString();
+    return QStringLiteral(
+        "Марки не привязаны к товарам: код длиннее 150 символов или содержит символ NUL: %1")
+        .arg(marks);
+}
+
+bool carriedWhole(const QString &markCode)
+{
+    constexpr qsizetype ExciseLength = 150;
+    return markCode.size() <= ExciseLength && !markCode.contains(QChar::Null);
 }
 
 std::optional<qint64> wholeStock(const QString &qtty)
@@ -65,17 +80,24 @@ MicroinvestExchange::MicroinvestExchange(
 bool MicroinvestExchange::isCandidate(int row) const
 {
     return m_grid.cell(MarkGridRow::Unload, row) == YesNoText::No
-        && (m_model == AllModels || m_grid.cell(MarkGridRow::Model, row) == m_model);
+        && (m_model == AllModels || m_grid.cell(MarkGridRow::Model, row) == m_model)
+        && !m_passedOver.contains(row);
 }
 
 AttachOutcome MicroinvestExchange::attachMarks(const MicroinvestRequest &request)
 {
     m_model = request.model;
     m_firstCandidate = 1;
-    m_held.clear();
+    m_passedOver.clear();
     m_notStorable.clear();
+    m_goodsTexts.clear();
+    m_held.reset();
+    m_inserted.clear();
+    m_taken.clear();
     m_pending.clear();
+    m_pendingCodes.clear();
     m_groupOpen = false;
+    m_groupsWork = true;
     AttachOutcome outcome;
     const auto disconnect = qScopeGuard([this] {
         // Only when the run was cut short: what was not committed is not in EGAISExcise.
@@ -99,20 +121,16 @@ AttachOutcome MicroinvestExchange::attachMarks(const MicroinvestRequest &request
     }
     const auto closeLocal = qScopeGuard([this] { m_local.close(); });
     store::MarkStore marks(m_local);
-    Dealt dealt = Dealt::Done;
-    for (const microinvest::GoodsRecord &record : records) {
-        dealt = dealOut(record, marks, outcome);
-        if (dealt != Dealt::Done)
-            break;
-    }
+    Dealt dealt = handOnHeldRows(records, outcome);
+    for (qsizetype i = 0; dealt == Dealt::Done && i < records.size(); ++i)
+        dealt = dealOut(records[i], marks, outcome);
     // The rows dealt so far are handed on before the run reports how it ended.
-    if (dealt != Dealt::InsertFailed && !handOnPending(outcome))
+    if (dealt != Dealt::InsertFailed && m_groupOpen && !commitGroup(outcome))
         dealt = Dealt::InsertFailed;
     switch (dealt) {
     case Dealt::Done:
         break;
-    case Dealt::CountFailed:
-    case Dealt::NoNumber:
+    case Dealt::QueryFailed:
         outcome.message = microinvest::GroupsQueryFailed;
         break;
     case Dealt::InsertFailed:
@@ -123,130 +141,241 @@ AttachOutcome MicroinvestExchange::attachMarks(const MicroinvestRequest &request
     return outcome;
 }
 
+MicroinvestExchange::Dealt MicroinvestExchange::handOnHeldRows(
+    const QList<microinvest::GoodsRecord> &records, AttachOutcome &outcome)
+{
+    for (const microinvest::GoodsRecord &record : records) {
+        if (!m_goodsTexts.contains(record.id))
+            m_goodsTexts.insert(record.id, { record.name2, record.code });
+    }
+    QStringList codes;
+    for (int row = 1; row < m_grid.rowCount(); ++row) {
+        const QString code = m_grid.cell(MarkGridRow::Marking, row);
+        // A code cut by the driver would match another one.
+        if (isCandidate(row) && carriedWhole(code))
+            codes.append(code);
+    }
+    codes.removeDuplicates();
+    QHash<QString, microinvest::ExcisePlacement> held;
+    // Unknown, the first insert fails as it would on a table that cannot be read.
+    if (!codes.isEmpty() && !m_microinvest.heldExcise(codes, held))
+        return Dealt::Done;
+    m_held = held;
+    QStringList unknownGoods;
+    for (const microinvest::ExcisePlacement &placement : std::as_const(held)) {
+        if (!m_goodsTexts.contains(placement.goodsId) && !unknownGoods.contains(placement.goodsId))
+            unknownGoods.append(placement.goodsId);
+    }
+    QHash<QString, microinvest::GoodsTexts> texts;
+    if (!unknownGoods.isEmpty() && !m_microinvest.goodsTexts(unknownGoods, texts))
+        return Dealt::QueryFailed;
+    m_goodsTexts.insert(texts);
+    for (int row = 1; row < m_grid.rowCount(); ++row) {
+        const auto found = held.constFind(m_grid.cell(MarkGridRow::Marking, row));
+        if (found == held.cend() || !isCandidate(row))
+            continue;
+        const Goods goods = goodsAt(*found);
+        if (!storable(goods)) {
+            m_notStorable.insert(goods.id);
+            outcome.goodsNotStorable = static_cast<int>(m_notStorable.size());
+            m_passedOver.insert(row);
+            continue;
+        }
+        showGoods(row, goods);
+        handOn(row);
+        ++m_taken[{ goods.id, goods.objectId }];
+    }
+    return Dealt::Done;
+}
+
 MicroinvestExchange::Dealt MicroinvestExchange::dealOut(
     const microinvest::GoodsRecord &record, store::MarkStore &marks, AttachOutcome &outcome)
 {
     // Marking as stored before the run: marks attached earlier in this run are not in it.
     const std::optional<qint64> stored = marks.attachedCount(record.id, record.objectId);
     if (!stored)
-        return Dealt::CountFailed;
+        return Dealt::QueryFailed;
     const std::optional<qint64> stock = wholeStock(record.qtty);
     if (!stock)
-        return Dealt::NoNumber;
-    qint64 left = std::max<qint64>(0, *stock - *stored);
+        return Dealt::QueryFailed;
+    const Goods goods { record.id, record.name2, record.code, record.objectId };
+    const Placement placement { record.id, record.objectId };
 
     const int rows = m_grid.rowCount();
     for (;;) {
         while (m_firstCandidate < rows && !isCandidate(m_firstCandidate))
             ++m_firstCandidate;
-        if (m_firstCandidate >= rows || left == 0)
+        if (m_firstCandidate >= rows || *stock - *stored - m_taken.value(placement) <= 0)
             return Dealt::Done;
+        const int row = m_firstCandidate;
+        const QString code = m_grid.cell(MarkGridRow::Marking, row);
+        if (!carriedWhole(code)) {
+            ++outcome.codesNotCarried;
+            m_passedOver.insert(row);
+            continue;
+        }
         // Inserted marks that Marking then refused would be inserted again by the next run.
-        if (!storable(record)) {
+        if (!storable(goods)) {
             m_notStorable.insert(record.id);
             outcome.goodsNotStorable = static_cast<int>(m_notStorable.size());
             return Dealt::Done;
         }
-        --left;
-        // The row is taken: it reads "Да" once its insert is committed.
-        if (!dealRow(m_firstCandidate++, record, outcome))
-            return Dealt::InsertFailed;
+        // The row is taken: it reads "Да" once its insert has lasted.
+        ++m_firstCandidate;
+        const auto inserted = m_inserted.constFind(code);
+        const Dealt dealt
+            = inserted == m_inserted.cend() ? dealRow(row, goods, outcome) : dealAgain(row, *inserted);
+        if (dealt != Dealt::Done)
+            return dealt;
     }
 }
 
-bool MicroinvestExchange::dealRow(int row, const microinvest::GoodsRecord &record, AttachOutcome &outcome)
+MicroinvestExchange::Dealt MicroinvestExchange::dealRow(int row, const Goods &goods, AttachOutcome &outcome)
 {
-    PendingMark mark { row,
-        { m_grid.cell(MarkGridRow::GoodId, row), m_grid.cell(MarkGridRow::GoodName, row),
-            m_grid.cell(MarkGridRow::GoodCode, row), m_grid.cell(MarkGridRow::ObjectId, row) },
-        record.id, record.objectId, m_grid.cell(MarkGridRow::Marking, row), false };
-    showGoods(row, { record.id, record.name2, record.code, record.objectId });
-    // Without a group (the driver has no transactions) each insert lasts on its own.
-    if (!m_groupOpen)
-        m_groupOpen = m_microinvest.beginExciseGroup();
+    PendingMark mark { row, goodsCells(row), goods, m_grid.cell(MarkGridRow::Marking, row), true };
+    showGoods(row, goods);
+    // The table could not be read: this insert fails as it would.
+    if (!m_held)
+        return Dealt::InsertFailed;
+    openGroup();
+    m_inserted.insert(mark.code, { goods.id, goods.objectId });
+    ++m_taken[{ goods.id, goods.objectId }];
+    if (!m_groupOpen) {
+        if (!m_microinvest.insertExcise(goods.id, goods.objectId, mark.code))
+            return Dealt::InsertFailed;
+        ++outcome.attached;
+        handOn(row);
+        return Dealt::Done;
+    }
     m_pending.append(mark);
-    // Read as part of the insert: a missing table fails here as the insert would.
-    QSet<QString> *held = heldCodes(record.objectId);
-    if (!held) {
-        // This row failed: the rows before it are handed on, this one shows its goods only.
-        insertOneByOne(m_pending.size() - 1, outcome);
-        m_pending.clear();
+    m_pendingCodes.insert(mark.code);
+    if (!m_microinvest.insertExcise(goods.id, goods.objectId, mark.code))
+        return settleGroup(outcome) ? Dealt::Done : Dealt::InsertFailed;
+    if (m_pending.size() < MarksPerCommit)
+        return Dealt::Done;
+    return commitGroup(outcome) ? Dealt::Done : Dealt::InsertFailed;
+}
+
+MicroinvestExchange::Dealt MicroinvestExchange::dealAgain(
+    int row, const microinvest::ExcisePlacement &placement)
+{
+    const Goods goods = goodsAt(placement);
+    const Goods before = goodsCells(row);
+    showGoods(row, goods);
+    ++m_taken[{ goods.id, goods.objectId }];
+    // Handed on with the insert it repeats.
+    if (m_pendingCodes.contains(m_grid.cell(MarkGridRow::Marking, row)))
+        m_pending.append({ row, before, goods, m_grid.cell(MarkGridRow::Marking, row), false });
+    else
+        handOn(row);
+    return Dealt::Done;
+}
+
+void MicroinvestExchange::openGroup()
+{
+    if (m_groupOpen || !m_groupsWork)
+        return;
+    if (m_microinvest.beginExciseGroup()) {
+        m_groupOpen = true;
+        return;
+    }
+    // A begin reported failed may have begun a group all the same: it is ended, or the
+    // connection made anew, so that each insert then lasts on its own.
+    m_groupsWork = false;
+    if (!m_microinvest.rollbackExciseGroup())
+        m_microinvest.reconnect();
+}
+
+bool MicroinvestExchange::commitGroup(AttachOutcome &outcome)
+{
+    if (!m_microinvest.commitExciseGroup())
+        return settleGroup(outcome);
+    m_groupOpen = false;
+    for (const PendingMark &mark : std::as_const(m_pending)) {
+        if (mark.insert)
+            ++outcome.attached;
+        handOn(mark.row);
+    }
+    m_pending.clear();
+    m_pendingCodes.clear();
+    return true;
+}
+
+bool MicroinvestExchange::settleGroup(AttachOutcome &outcome)
+{
+    m_groupOpen = false;
+    // Whether the group is still open is unknown after a failed rollback: a new connection
+    // ends it. Then only the table tells which inserts lasted.
+    QHash<QString, microinvest::ExcisePlacement> lasted;
+    if ((!m_microinvest.rollbackExciseGroup() && !m_microinvest.reconnect())
+        || !m_microinvest.heldExcise(QStringList(m_pendingCodes.cbegin(), m_pendingCodes.cend()), lasted)) {
+        stopAt(0);
         return false;
     }
-    const bool insert = !held->contains(mark.code);
-    m_pending.last().insert = insert;
-    if (insert && !m_microinvest.insertExcise(mark.goodsId, mark.objectId, mark.code)) {
-        if (!m_groupOpen) {
-            m_pending.clear();
-            return false;
-        }
-        // The group may be lost with the failed insert: made again one by one, this insert
-        // last, the run goes on when it now succeeds.
-        if (!insertOneByOne(m_pending.size(), outcome))
-            return false;
-    }
-    if (insert)
-        held->insert(mark.code);
-    return (m_groupOpen && m_pending.size() < MarksPerCommit) || handOnPending(outcome);
-}
-
-bool MicroinvestExchange::handOnPending(AttachOutcome &outcome)
-{
-    // Without a group each insert has lasted on its own already.
-    if (m_groupOpen) {
-        m_groupOpen = false;
-        // Which insert cannot last is found by making them again one by one.
-        if (!m_microinvest.commitExciseGroup())
-            return insertOneByOne(m_pending.size(), outcome);
-    }
-    for (const PendingMark &mark : std::as_const(m_pending))
-        handOn(mark, outcome);
-    m_pending.clear();
-    return true;
-}
-
-bool MicroinvestExchange::insertOneByOne(qsizetype count, AttachOutcome &outcome)
-{
-    if (m_groupOpen)
-        m_microinvest.rollbackExciseGroup();
-    m_groupOpen = false;
-    for (qsizetype i = 0; i < count; ++i) {
+    for (qsizetype i = 0; i < m_pending.size(); ++i) {
         const PendingMark &mark = m_pending[i];
-        if (mark.insert && !m_microinvest.insertExcise(mark.goodsId, mark.objectId, mark.code)) {
-            // As when this insert failed at its turn: the later rows were never dealt.
-            for (qsizetype later = i + 1; later < m_pending.size(); ++later)
-                showGoods(m_pending[later].row, m_pending[later].goodsBefore);
-            m_pending.clear();
+        const auto found = lasted.constFind(mark.code);
+        if (found != lasted.cend()) {
+            // Held elsewhere only when another writer inserted the code meanwhile.
+            const bool ours = found->goodsId == mark.goods.id && found->objectId == mark.goods.objectId;
+            if (!ours) {
+                --m_taken[{ mark.goods.id, mark.goods.objectId }];
+                ++m_taken[{ found->goodsId, found->objectId }];
+                m_inserted.insert(mark.code, *found);
+                showGoods(mark.row, goodsAt(*found));
+            }
+            if (mark.insert && ours)
+                ++outcome.attached;
+            handOn(mark.row);
+            continue;
+        }
+        // Made again one by one; the first that fails ends the run.
+        if (!mark.insert || !m_microinvest.insertExcise(mark.goods.id, mark.goods.objectId, mark.code)) {
+            stopAt(i);
             return false;
         }
-        handOn(mark, outcome);
+        lasted.insert(mark.code, { mark.goods.id, mark.goods.objectId });
+        ++outcome.attached;
+        handOn(mark.row);
     }
-    m_pending.remove(0, count);
+    m_pending.clear();
+    m_pendingCodes.clear();
     return true;
 }
 
-void MicroinvestExchange::showGoods(int row, const QStringList &goods)
+void MicroinvestExchange::stopAt(qsizetype pending)
 {
-    for (int c = MarkGridRow::GoodId; c <= MarkGridRow::ObjectId; ++c)
-        m_grid.setCell(c, row, goods.at(c - MarkGridRow::GoodId));
+    // As when that insert failed at its turn: the later rows were never dealt.
+    for (qsizetype later = pending + 1; later < m_pending.size(); ++later)
+        showGoods(m_pending[later].row, m_pending[later].goodsBefore);
+    m_pending.clear();
+    m_pendingCodes.clear();
 }
 
-void MicroinvestExchange::handOn(const PendingMark &mark, AttachOutcome &outcome)
+MicroinvestExchange::Goods MicroinvestExchange::goodsAt(const microinvest::ExcisePlacement &placement) const
 {
-    if (mark.insert)
-        ++outcome.attached;
-    m_grid.setCell(MarkGridRow::Unload, mark.row, YesNoText::Yes);
+    // A goods item the table no longer has keeps its id, without texts.
+    const microinvest::GoodsTexts texts = m_goodsTexts.value(placement.goodsId);
+    return { placement.goodsId, texts.name2, texts.code, placement.objectId };
 }
 
-QSet<QString> *MicroinvestExchange::heldCodes(const QString &objectId)
+MicroinvestExchange::Goods MicroinvestExchange::goodsCells(int row) const
 {
-    const auto found = m_held.find(objectId);
-    if (found != m_held.end())
-        return &found.value();
-    QSet<QString> codes;
-    if (!m_microinvest.heldExcise(objectId, codes))
-        return nullptr;
-    return &m_held.insert(objectId, std::move(codes)).value();
+    return { m_grid.cell(MarkGridRow::GoodId, row), m_grid.cell(MarkGridRow::GoodName, row),
+        m_grid.cell(MarkGridRow::GoodCode, row), m_grid.cell(MarkGridRow::ObjectId, row) };
+}
+
+void MicroinvestExchange::showGoods(int row, const Goods &goods)
+{
+    m_grid.setCell(MarkGridRow::GoodId, row, goods.id);
+    m_grid.setCell(MarkGridRow::GoodName, row, goods.name2);
+    m_grid.setCell(MarkGridRow::GoodCode, row, goods.code);
+    m_grid.setCell(MarkGridRow::ObjectId, row, goods.objectId);
+}
+
+void MicroinvestExchange::handOn(int row)
+{
+    m_grid.setCell(MarkGridRow::Unload, row, YesNoText::Yes);
 }
 
 WriteBackOutcome MicroinvestExchange::writeBack()

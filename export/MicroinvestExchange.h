@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ExportGridCells.h"
+#include "microinvest/MicroinvestDatabase.h"
 
 #include <QHash>
 #include <QList>
@@ -9,11 +10,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
-namespace microinvest {
-class MicroinvestDatabase;
-struct GoodsRecord;
-} // namespace microinvest
 namespace store {
 class LocalConnection;
 class MarkStore;
@@ -38,6 +36,8 @@ struct AttachOutcome {
     int attached = 0;
     // Goods items (by id) that took no mark because Marking cannot hold their texts.
     int goodsNotStorable = 0;
+    // Marks that took no goods because EGAISExcise cannot hold their code whole.
+    int codesNotCarried = 0;
 };
 
 // How the write-back ended.
@@ -53,10 +53,17 @@ QString handedOnCounterText(int handedOn, int dataRows);
 // Said at the end of a run in which goods took no mark because Marking cannot hold their
 // texts; empty when there were none.
 QString goodsNotStorableText(int goods);
+// Said at the end of a run in which marks took no goods because EGAISExcise cannot hold
+// their code whole; empty when there were none.
+QString codesNotCarriedText(int marks);
 
 // Whole marks a stock quantity (the driver's text of a number) can take; nullopt when the
 // text is no number. The fraction is dropped: 2.9 takes 2.
 std::optional<qint64> wholeStock(const QString &qtty);
+
+// Whether EGAISExcise keeps the code as it is: at most 150 characters, and no NUL, at which
+// a driver cuts it.
+bool carriedWhole(const QString &markCode);
 
 // Attaches the grid's marks that are not handed on yet to the goods the object has in stock,
 // each attached mark inserted into EGAISExcise, then writes every handed-on row of the grid
@@ -72,14 +79,22 @@ public:
 
     // Marks are dealt out in grid order to the goods records in the order the server returns
     // them. The counts of marks already attached are read from Marking as stored before the
-    // run; Marking is not opened when no goods are in stock. A goods record whose texts the
-    // write-back could not store takes no mark. A mark whose code EGAISExcise already holds
-    // for the object (an earlier run that was not written back) is not inserted again but
-    // taken as handed on. The inserts are committed MarksPerCommit at a time, and a row
-    // reads "Да" only once its insert is committed. A failed insert or commit ends the run as
-    // if every insert had been committed at once: the rows before the failing insert are
-    // handed on, that row shows its goods without "Да", the later rows are as they were.
-    // The gateway is disconnected afterwards.
+    // run; Marking is not opened when no goods are in stock.
+    //
+    // EGAISExcise holds each code once. A mark whose code it holds already, under whichever
+    // goods item and object (an earlier run that was not written back, another program), or
+    // that this run inserted for an earlier row, is not inserted again: it is handed on with
+    // the goods item and object it is held under, counts against that item's stock there and
+    // takes none from the goods it would have been dealt to. A goods record whose texts the
+    // write-back could not store takes no mark, and a mark whose code EGAISExcise cannot
+    // hold whole takes no goods.
+    //
+    // The inserts are committed MarksPerCommit at a time, and a row reads "Да" only once its
+    // insert has lasted. After any failed insert or transaction call the table is asked
+    // which of the group's codes it holds before anything is sent again. A failed insert ends
+    // the run as if every insert had been committed at once: the rows before it are handed
+    // on, its row shows its goods without "Да", the later rows are as they were. The gateway
+    // is disconnected afterwards.
     AttachOutcome attachMarks(const MicroinvestRequest &request);
 
     // "Update Marking set unload=1, ..." for every row whose hand-on cell reads "Да", rows
@@ -94,27 +109,37 @@ public:
     static constexpr int MarksPerCommit = 500;
 
 private:
-    enum class Dealt { Done, CountFailed, NoNumber, InsertFailed };
-    // A row dealt to a goods item whose insert is not committed yet.
+    enum class Dealt { Done, QueryFailed, InsertFailed };
+    // The goods a row is handed on with: its four goods cells.
+    struct Goods {
+        QString id;
+        QString name2;
+        QString code;
+        QString objectId;
+    };
+    // A row dealt to a goods item whose insert is not known to have lasted yet.
     struct PendingMark {
         int row;
-        QStringList goodsBefore; // the goods cells the row showed before
-        QString goodsId;
-        QString objectId;
+        Goods goodsBefore; // what the row showed before
+        Goods goods;
         QString code;
-        bool insert; // false when EGAISExcise held the code already
+        bool insert; // false for a code that an earlier row of the group inserts
     };
+    using Placement = std::pair<QString, QString>; // goods id, object id
+
+    Dealt handOnHeldRows(const QList<microinvest::GoodsRecord> &records, AttachOutcome &outcome);
     Dealt dealOut(const microinvest::GoodsRecord &record, store::MarkStore &marks, AttachOutcome &outcome);
-    bool dealRow(int row, const microinvest::GoodsRecord &record, AttachOutcome &outcome);
-    bool handOnPending(AttachOutcome &outcome);
-    bool insertOneByOne(qsizetype count, AttachOutcome &outcome);
-    // The four goods cells of a row (goodid, name, code, objectid).
-    void showGoods(int row, const QStringList &goods);
-    void handOn(const PendingMark &mark, AttachOutcome &outcome);
+    Dealt dealRow(int row, const Goods &goods, AttachOutcome &outcome);
+    Dealt dealAgain(int row, const microinvest::ExcisePlacement &placement);
+    void openGroup();
+    bool commitGroup(AttachOutcome &outcome);
+    bool settleGroup(AttachOutcome &outcome);
+    void stopAt(qsizetype pending);
     bool isCandidate(int row) const;
-    // The codes EGAISExcise holds for the object, read at the first mark dealt to it; these
-    // and the ones inserted since. Null when they cannot be read.
-    QSet<QString> *heldCodes(const QString &objectId);
+    Goods goodsAt(const microinvest::ExcisePlacement &placement) const;
+    Goods goodsCells(int row) const;
+    void showGoods(int row, const Goods &goods);
+    void handOn(int row);
 
     ExportGridCells &m_grid;
     microinvest::MicroinvestDatabase &m_microinvest;
@@ -122,11 +147,22 @@ private:
     QString m_model;
     // Rows before this one are no candidates any more: a row only stops being one.
     int m_firstCandidate = 1;
-    QHash<QString, QSet<QString>> m_held;
+    // Rows left as they are: their goods cannot be stored, or their code not held whole.
+    QSet<int> m_passedOver;
     QSet<QString> m_notStorable;
+    QHash<QString, microinvest::GoodsTexts> m_goodsTexts;
+    // Codes EGAISExcise held before the run; nullopt when they could not be read.
+    std::optional<QHash<QString, microinvest::ExcisePlacement>> m_held;
+    // Codes this run inserted or is inserting, and where.
+    QHash<QString, microinvest::ExcisePlacement> m_inserted;
+    // Marks handed on in this run to each goods item at each object.
+    QHash<Placement, qint64> m_taken;
     // Rows whose inserts wait for the commit of the open group, in grid order.
     QList<PendingMark> m_pending;
+    QSet<QString> m_pendingCodes;
     bool m_groupOpen = false;
+    // False once a group could not be begun: the inserts then last one by one.
+    bool m_groupsWork = true;
 };
 
 } // namespace exporting

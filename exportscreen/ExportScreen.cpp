@@ -10,6 +10,7 @@
 #include "exportscreen/GroupTreeBuilder.h"
 #include "microinvest/MicroinvestDatabase.h"
 #include "platform/Services.h"
+#include "store/ExchangeLock.h"
 #include "widgets/MarkGridLayout.h"
 #include "widgets/StringGrid.h"
 
@@ -158,6 +159,12 @@ void TFrame11::Button1Click()
 
 void TFrame11::runMicroinvest()
 {
+    // Two copies of the program would deal the same marks and stock twice.
+    const store::ExchangeLock lock;
+    if (!lock.isHeld()) {
+        platform::messages().showMessage(lock.refusal());
+        return;
+    }
     // What Microinvest lets out is not caught: it goes to the error box, without "готово".
     Microinvest();
     platform::messages().showMessage(QStringLiteral("готово"));
@@ -206,9 +213,11 @@ void TFrame11::Microinvest()
             ui->Label17->setText(exporting::handedOnCounterText(written.handedOn, grid().rowCount() - 1));
         }
     }
-    const QString notStorable = exporting::goodsNotStorableText(attached.goodsNotStorable);
-    if (!notStorable.isEmpty())
-        platform::messages().showMessage(notStorable);
+    for (const QString &passedOver : { exporting::goodsNotStorableText(attached.goodsNotStorable),
+             exporting::codesNotCarriedText(attached.codesNotCarried) }) {
+        if (!passedOver.isEmpty())
+            platform::messages().showMessage(passedOver);
+    }
 }
 
 bool TFrame11::Sigma()

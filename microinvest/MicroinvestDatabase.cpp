@@ -106,6 +106,12 @@ bool MicroinvestDatabase::connect()
     return true;
 }
 
+bool MicroinvestDatabase::reconnect()
+{
+    disconnect();
+    return connect();
+}
+
 void MicroinvestDatabase::disconnect()
 {
     m_insertExcise.reset();
@@ -182,29 +188,51 @@ bool MicroinvestDatabase::commitExciseGroup()
     // A driver may close its statements at the end of a transaction: the insert is prepared anew.
     m_insertExcise.reset();
     QSqlDatabase db = database();
-    if (db.commit())
-        return true;
-    fail(db.lastError().text());
-    // A commit that failed leaves the transaction open.
-    db.rollback();
-    return false;
+    return db.commit() || fail(db.lastError().text());
 }
 
-void MicroinvestDatabase::rollbackExciseGroup()
+bool MicroinvestDatabase::rollbackExciseGroup()
 {
     m_insertExcise.reset();
-    database().rollback();
+    QSqlDatabase db = database();
+    return db.rollback() || fail(db.lastError().text());
 }
 
-bool MicroinvestDatabase::heldExcise(const QString &objectId, QSet<QString> &codes)
+template <typename Row>
+bool MicroinvestDatabase::selectInBatches(Statement statement, const QStringList &values, Row row)
 {
-    codes.clear();
-    QSqlQuery query(database());
-    if (!run(query, text(Statement::HeldExcise), { objectId }))
-        return false;
-    while (query.next())
-        codes.insert(query.value(0).toString());
-    return !query.lastError().isValid() || fail(query.lastError().text());
+    for (qsizetype from = 0; from < values.size(); from += HeldBatch) {
+        const QStringList batch = values.mid(from, HeldBatch);
+        QStringList marks(batch.size(), QStringLiteral("?"));
+        QSqlQuery query(database());
+        if (!run(query, text(statement).arg(marks.join(QLatin1Char(','))),
+                QVariantList(batch.begin(), batch.end())))
+            return false;
+        while (query.next())
+            row(query);
+        if (query.lastError().isValid())
+            return fail(query.lastError().text());
+    }
+    return true;
+}
+
+bool MicroinvestDatabase::heldExcise(const QStringList &codes, QHash<QString, ExcisePlacement> &held)
+{
+    held.clear();
+    return selectInBatches(Statement::HeldExcise, codes, [&](const QSqlQuery &query) {
+        const QString code = query.value(0).toString();
+        if (!held.contains(code))
+            held.insert(code, ExcisePlacement { query.value(1).toString(), query.value(2).toString() });
+    });
+}
+
+bool MicroinvestDatabase::goodsTexts(const QStringList &goodsIds, QHash<QString, GoodsTexts> &texts)
+{
+    texts.clear();
+    return selectInBatches(Statement::GoodsTexts, goodsIds, [&](const QSqlQuery &query) {
+        texts.insert(
+            query.value(0).toString(), GoodsTexts { query.value(1).toString(), query.value(2).toString() });
+    });
 }
 
 bool MicroinvestDatabase::countGroups(int &count)

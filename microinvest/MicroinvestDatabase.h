@@ -3,6 +3,7 @@
 #include "microinvest/ConnectionTarget.h"
 #include "microinvest/Statements.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlDatabase>
@@ -44,6 +45,19 @@ struct GoodsRecord {
     QString objectId;
 };
 
+// Where EGAISExcise holds a mark code.
+struct ExcisePlacement {
+    QString goodsId;
+    QString objectId;
+    bool operator==(const ExcisePlacement &) const = default;
+};
+
+// A goods item's name and code.
+struct GoodsTexts {
+    QString name2;
+    QString code;
+};
+
 // The one way to the Microinvest database. Each gateway opens its own named connection
 // when connected and removes it when disconnected or destroyed. Failures come back as
 // false with the reason in lastError(); that text never holds the password.
@@ -54,13 +68,15 @@ public:
     // Connects through a driver made by the caller, spoken to in the given dialect. The
     // gateway owns the driver.
     MicroinvestDatabase(QSqlDriver *driver, Dialect dialect);
-    ~MicroinvestDatabase();
+    virtual ~MicroinvestDatabase();
     MicroinvestDatabase(const MicroinvestDatabase &) = delete;
     MicroinvestDatabase &operator=(const MicroinvestDatabase &) = delete;
 
     // Login timeout 5 s. A blank server fails without any attempt to connect.
     bool connect();
     void disconnect();
+    // A new connection: whatever the old one left uncommitted is gone with it.
+    bool reconnect();
     bool isConnected() const;
     QString lastError() const { return m_error; }
     // Known once connected.
@@ -72,15 +88,21 @@ public:
     bool clearExcise();
     // Attaches one mark code to a goods item at an object (Status 0). The statement is
     // prepared once per connection: an exchange sends one per mark.
-    bool insertExcise(const QString &goodsId, const QString &objectId, const QString &markCode);
+    virtual bool insertExcise(const QString &goodsId, const QString &objectId, const QString &markCode);
     // A group of inserts that lasts together: after beginExciseGroup() the inserts are kept
-    // only once commitExciseGroup() succeeds. A failed commit drops the whole group, and the
-    // gateway is back to inserts that last one by one, as after rollbackExciseGroup().
-    bool beginExciseGroup();
-    bool commitExciseGroup();
-    void rollbackExciseGroup();
-    // The mark codes EGAISExcise holds for the object, for whichever goods item, as stored.
-    bool heldExcise(const QString &objectId, QSet<QString> &codes);
+    // only once commitExciseGroup() succeeds, and back to inserts that last one by one. A
+    // driver may report a transaction call failed that did its work (or did part of it):
+    // after a failure only a look at the table tells what lasted.
+    virtual bool beginExciseGroup();
+    virtual bool commitExciseGroup();
+    // False when the driver reports a failure: whether a group is still open is then unknown.
+    virtual bool rollbackExciseGroup();
+    // Which of the codes EGAISExcise holds, for whichever goods item and object, compared as
+    // stored: each code with where its first row holds it. Asked HeldBatch codes a statement.
+    bool heldExcise(const QStringList &codes, QHash<QString, ExcisePlacement> &held);
+    static constexpr qsizetype HeldBatch = 500;
+    // name2 and code of the goods items of these ids; an id no goods item has is left out.
+    bool goodsTexts(const QStringList &goodsIds, QHash<QString, GoodsTexts> &texts);
 
     // The number of goods groups; false also when it does not read as a whole number.
     bool countGroups(int &count);
@@ -102,6 +124,9 @@ private:
     bool fail(const QString &error);
     bool run(QSqlQuery &query, const QString &sql, const QVariantList &values = {});
     bool readGroups(QSqlQuery &query, GroupList &groups);
+    // Runs the statement, whose %1 takes the "?" of one batch, for each batch of the values,
+    // and hands each row to `row`.
+    template <typename Row> bool selectInBatches(Statement statement, const QStringList &values, Row row);
 
     std::optional<ConnectionFields> m_fields;
     Dialect m_dialect = Dialect::Sqlite;

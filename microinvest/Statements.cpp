@@ -33,7 +33,7 @@ constexpr char GoodsInStockQuery[]
 
 // The SQLite ODBC driver reads a column declared int through strtol ("7x" gives 7, 1.5 gives 1, and
 // "x6" gives NULL); read as text, a group id shows as it is stored, whole number or not.
-const std::array<StatementPair, 11> Statements = { {
+const std::array<StatementPair, 12> Statements = { {
     { Statement::ProbeExcise, "select top 1 (id) from EGAISExcise", "select (id) from EGAISExcise limit 1" },
     { Statement::CreateExcise, CreateExciseTransactSql, CreateExciseSqlite },
     { Statement::ClearExcise, "delete from EGAISExcise", "delete from EGAISExcise" },
@@ -50,8 +50,11 @@ const std::array<StatementPair, 11> Statements = { {
     { Statement::GoodsInStock, GoodsInStockQuery, GoodsInStockQuery },
     { Statement::InsertExcise, "insert into EGAISExcise (goodid,ObjectID,Status,Excise) VALUES (?,?,0,?)",
         "insert into EGAISExcise (goodid,ObjectID,Status,Excise) VALUES (?,?,0,?)" },
-    { Statement::HeldExcise, "select Excise from EGAISExcise where ObjectID=?",
-        "select Excise from EGAISExcise where ObjectID=?" },
+    { Statement::HeldExcise,
+        "select Excise,goodid,ObjectID from EGAISExcise where Excise in (%1) order by ID",
+        "select Excise,goodid,ObjectID from EGAISExcise where Excise in (%1) order by ID" },
+    { Statement::GoodsTexts, "select id,name2,code from goods where id in (%1)",
+        "select id,name2,code from goods where id in (%1)" },
 } };
 
 } // namespace

@@ -24,7 +24,8 @@ enum class Statement {
     ObjectNames,
     GoodsInStock, // one value: the object name; %1 takes the joined group ids
     InsertExcise, // three values: goods id, object id, mark code
-    HeldExcise, // one value: an object id; the mark codes EGAISExcise holds for it
+    HeldExcise, // %1 takes a "?" per mark code; the rows of EGAISExcise holding any of them
+    GoodsTexts, // %1 takes a "?" per goods id; their id, name2 and code
 };
 
 // The statement's text in the dialect; values are "?" placeholders.

@@ -4,6 +4,7 @@
 #include "exportscreen/ExportScreen.h"
 #include "exportscreen/ExportTargets.h"
 #include "microinvest/MicroinvestDatabase.h"
+#include "store/ExchangeLock.h"
 #include "store/MarkRows.h"
 #include "store/MarkStore.h"
 #include "widgets/StringGrid.h"
@@ -18,9 +19,14 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QLockFile>
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using store::MarkGridRow;
 
@@ -157,6 +163,7 @@ protected:
         return cells;
     }
     QString counter() { return ui().Label15->text() + " | " + ui().Label17->text(); }
+    void runWithoutWriteBack();
 
     TempExeFolder folder;
     ServiceDoubles services;
@@ -234,6 +241,49 @@ const DealingCase DealingCases[] = {
         [](MicroinvestFixture &db) { db.addStock(10, 1, 5); }, "Ботинки",
         { { "10", "1", "0", "a" }, { "10", "1", "0", "d" } },
         { Boots10AtShop1, notHandedOn(), notHandedOn(), Boots10AtShop1 }, "2 | Выгруженно 2 из 4" },
+    { "ACodeHeldUnderOtherGoodsGoesToThemAndSpendsTheirStock", { { "a" }, { "b" } },
+        [](MicroinvestFixture &db) {
+            db.addGoods(11, "Туфли", "T-11", 1);
+            db.addStock(10, 1, 1);
+            db.addStock(11, 1, 1);
+            db.exec("insert into EGAISExcise (goodid, ObjectID, Status, Excise) values (11, 1, 0, 'a')");
+        },
+        "Все", { { "11", "1", "0", "a" }, { "10", "1", "0", "b" } },
+        { handedOnTo("11", "Туфли", "T-11", "1"), Boots10AtShop1 }, "2 | Выгруженно 2 из 2" },
+    { "ACodeHeldAtAnotherObjectStaysThere", { { "a" }, { "b" } },
+        [](MicroinvestFixture &db) {
+            db.addObject(2, "Склад");
+            db.addStock(10, 1, 1);
+            db.exec("insert into EGAISExcise (goodid, ObjectID, Status, Excise) values (10, 2, 0, 'a')");
+        },
+        "Все", { { "10", "2", "0", "a" }, { "10", "1", "0", "b" } },
+        { handedOnTo("10", "Ботинки", "B-10", "2"), Boots10AtShop1 }, "2 | Выгруженно 2 из 2" },
+    { "AHeldCodeCountsAgainstItsOwnObjectOfTheChosenName", { { "a" }, { "b" }, { "c" } },
+        [](MicroinvestFixture &db) {
+            db.addObject(2, Shop);
+            db.addStock(10, 1, 1);
+            db.addStock(10, 2, 1);
+            db.exec("insert into EGAISExcise (goodid, ObjectID, Status, Excise) values (10, 2, 0, 'a')");
+        },
+        "Все", { { "10", "2", "0", "a" }, { "10", "1", "0", "b" } },
+        { handedOnTo("10", "Ботинки", "B-10", "2"), Boots10AtShop1, notHandedOn() },
+        "2 | Выгруженно 2 из 3" },
+    { "AHeldCodeOfGoodsOutOfStockTakesTheirTextsFromTheGoodsTable", { { "a" }, { "b" } },
+        [](MicroinvestFixture &db) {
+            db.addGoods(12, "Сапоги", "S-12", 1);
+            db.addStock(10, 1, 1);
+            db.exec("insert into EGAISExcise (goodid, ObjectID, Status, Excise) values (12, 1, 0, 'a')");
+        },
+        "Все", { { "12", "1", "0", "a" }, { "10", "1", "0", "b" } },
+        { handedOnTo("12", "Сапоги", "S-12", "1"), Boots10AtShop1 }, "2 | Выгруженно 2 из 2" },
+    { "ACodeOnTwoRowsIsInsertedOnceAndBothRowsGoWithIt", { { "c" }, { "c" }, { "d" } },
+        [](MicroinvestFixture &db) {
+            db.addGoods(11, "Туфли", "T-11", 1);
+            db.addStock(10, 1, 1);
+            db.addStock(11, 1, 1);
+        },
+        "Все", { { "10", "1", "0", "c" }, { "11", "1", "0", "d" } },
+        { Boots10AtShop1, Boots10AtShop1, handedOnTo("11", "Туфли", "T-11", "1") }, "3 | Выгруженно 3 из 3" },
     { "DeletedGoodsAndNoStockTakeNothing", { { "a" } },
         [](MicroinvestFixture &db) {
             db.addGoods(11, "Туфли", "T-11", 1, -1);
@@ -584,27 +634,130 @@ TEST_F(MicroinvestExchangeTest, ARunAfterAFailedWriteBackTakesTheInsertedMarksAs
     EXPECT_EQ(counter(), "3 | Выгруженно 3 из 3");
 }
 
-TEST_F(MicroinvestExchangeTest, ACodeIsHeldPerObjectWhateverItsGoods)
+// A run whose write-back fails, as when another program holds Marking.mdb past the busy
+// timeout: EGAISExcise keeps the inserts, Marking knows nothing of them.
+void MicroinvestExchangeTest::runWithoutWriteBack()
+{
+    const TableLock lock(TableLock::Kind::Write);
+    screen.Button1Click();
+    EXPECT_TRUE(services.messagesShown.contains("Ошибка записи Флага печати!"))
+        << services.messagesShown.join(" | ").toStdString();
+    services.messagesShown.clear();
+}
+
+TEST_F(MicroinvestExchangeTest, ARerunAfterASaleHandsOnEachCodeWithTheGoodsItIsHeldUnder)
+{
+    database.addGoods(11, "Туфли", "T-11", 1);
+    database.addStock(10, 1, 2);
+    database.addStock(11, 1, 2);
+    loadPlain(4);
+    chooseShoes();
+    runWithoutWriteBack();
+    const QList<Excise> inserted = { { "10", "1", "0", "code1" }, { "10", "1", "0", "code2" },
+        { "11", "1", "0", "code3" }, { "11", "1", "0", "code4" } };
+    ASSERT_EQ(excise(), inserted);
+    database.exec("update Store set Qtty = 1 where GoodID = 10");
+
+    reopen();
+    screen.Button1Click();
+
+    EXPECT_EQ(services.messagesShown, QStringList { Done });
+    EXPECT_EQ(excise(), inserted);
+    const Stored shoes11 = handedOnTo("11", "Туфли", "T-11", "1");
+    EXPECT_EQ(stored(), (QList<Stored> { Boots10AtShop1, Boots10AtShop1, shoes11, shoes11 }));
+    EXPECT_EQ(counter(), "4 | Выгруженно 4 из 4");
+}
+
+TEST_F(MicroinvestExchangeTest, ARerunForAnotherObjectHandsOnTheCodesWhereTheyAreHeld)
 {
     database.addObject(2, "Склад");
-    database.addGoods(11, "Туфли", "T-11", 1);
-    database.addStock(10, 1, 4);
-    // Held at another object: attached here all the same. Held here for other goods: not
-    // inserted again, but handed on to the goods it is dealt to.
-    database.exec("insert into EGAISExcise (goodid, ObjectID, Status, Excise) values (10, 2, 0, 'a')");
-    database.exec("insert into EGAISExcise (goodid, ObjectID, Status, Excise) values (11, 1, 0, 'b')");
-    // The same code twice in Marking goes to EGAISExcise once.
-    load({ { "a" }, { "b" }, { "c" }, { "c" } });
+    database.addStock(10, 1, 5);
+    database.addStock(10, 2, 5);
+    loadPlain(3);
     chooseShoes();
+    runWithoutWriteBack();
 
+    reopen();
+    ui().ComboBox4->addItem("Склад");
+    ui().ComboBox4->setCurrentText("Склад");
     screen.Button1Click();
 
     EXPECT_EQ(services.messagesShown, QStringList { Done });
     EXPECT_EQ(excise(),
-        (QList<Excise> { { "10", "2", "0", "a" }, { "11", "1", "0", "b" }, { "10", "1", "0", "a" },
-            { "10", "1", "0", "c" } }));
-    EXPECT_EQ(stored(), QList<Stored>(4, Boots10AtShop1));
-    EXPECT_EQ(counter(), "4 | Выгруженно 4 из 4");
+        (QList<Excise> {
+            { "10", "1", "0", "code1" }, { "10", "1", "0", "code2" }, { "10", "1", "0", "code3" } }));
+    EXPECT_EQ(stored(), QList<Stored>(3, Boots10AtShop1));
+}
+
+TEST_F(MicroinvestExchangeTest, ACodeEGAISExciseCannotHoldWholeTakesNoGoodsAndTheRunSaysSo)
+{
+    const QString withNul = QStringLiteral("a") + QChar(QChar::Null) + QStringLiteral("b");
+    load({ { withNul }, { QString(151, u'x') }, { QString(150, u'y') }, { "a" } });
+    database.addStock(10, 1, 5);
+    chooseShoes();
+    const QString notCarried
+        = QStringLiteral("Марки не привязаны к товарам: код длиннее 150 символов или содержит символ NUL: 2");
+
+    // The second click after a failed write-back finds nothing new to insert.
+    runWithoutWriteBack();
+    reopen();
+    screen.Button1Click();
+
+    EXPECT_EQ(services.messagesShown, (QStringList { notCarried, Done }));
+    EXPECT_EQ(excise(), (QList<Excise> { { "10", "1", "0", QString(150, u'y') }, { "10", "1", "0", "a" } }));
+    EXPECT_EQ(stored(), (QList<Stored> { notHandedOn(), notHandedOn(), Boots10AtShop1, Boots10AtShop1 }));
+    EXPECT_EQ(screen.grid().cell(MarkGridRow::GoodId, 1), "0");
+}
+
+TEST_F(MicroinvestExchangeTest, AnExchangeRunningInAnotherCopyIsWaitedForAndNothingChanges)
+{
+    loadPlain(2);
+    database.addStock(10, 1, 5);
+    chooseShoes();
+    // Another running process holds the lock: a second lock file object stands for it.
+    QLockFile other(store::ExchangeLock::path());
+    ASSERT_TRUE(other.tryLock(0));
+
+    screen.Button1Click();
+
+    EXPECT_EQ(services.messagesShown,
+        QStringList { "Выгрузка в Microinvest уже идёт в другой копии программы. Дождитесь её окончания." });
+    EXPECT_EQ(excise(), QList<Excise> {});
+    EXPECT_EQ(stored(), QList<Stored>(2, notHandedOn()));
+    EXPECT_EQ(handOnCells(), (QStringList { "Нет", "Нет" }));
+    EXPECT_EQ(screen.grid().cell(MarkGridRow::GoodId, 1), "0");
+    EXPECT_EQ(counter(), "0 | Label17");
+}
+
+TEST_F(MicroinvestExchangeTest, TheLockOfAKilledCopyIsTakenOverAndEveryRunReleasesItsOwn)
+{
+    loadPlain(2);
+    database.addStock(10, 1, 5);
+    chooseShoes();
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        QLockFile killed(store::ExchangeLock::path());
+        if (killed.tryLock(0))
+            ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_TRUE(QFile::exists(store::ExchangeLock::path()));
+
+    screen.Button1Click();
+
+    EXPECT_EQ(services.messagesShown, QStringList { Done });
+    EXPECT_EQ(stored(), QList<Stored>(2, Boots10AtShop1));
+    EXPECT_FALSE(QFile::exists(store::ExchangeLock::path()));
+
+    // A run that ends in the error box lets the lock go too.
+    ASSERT_TRUE(QFile::remove(store::databasePath()));
+    EXPECT_THROW(screen.Button1Click(), common::Error);
+    QLockFile next(store::ExchangeLock::path());
+    EXPECT_TRUE(next.tryLock(0));
 }
 
 TEST_F(MicroinvestExchangeTest, NoGoodsInStockLeavesMarkingUnopenedUntilTheWriteBack)
@@ -662,5 +815,81 @@ TEST(MicroinvestStock, WholePartOfTheDriversNumberWhateverTheLocale)
         EXPECT_EQ(exporting::wholeStock(QString::fromUtf8(c.text)), c.whole) << c.text;
     QLocale::setDefault(previous);
 }
+
+} // namespace
+
+namespace {
+
+// A gateway whose driver reports transaction calls otherwise than they went, as Qt's ODBC
+// driver reports SQL_SUCCESS_WITH_INFO as a failure.
+class MisreportingGateway : public microinvest::MicroinvestDatabase {
+public:
+    enum class Fault {
+        CommitDoneReportedFailed,
+        CommitLostReportedFailed, // the group is rolled back instead
+        BeginDoneReportedFailed,
+        BeginDoneReportedFailedAndRollbackDoesNothing,
+    };
+    MisreportingGateway(microinvest::ConnectionFields fields, Fault fault)
+        : MicroinvestDatabase(std::move(fields)), m_fault(fault)
+    {
+    }
+    bool beginExciseGroup() override
+    {
+        const bool begun = MicroinvestDatabase::beginExciseGroup();
+        return m_fault == Fault::BeginDoneReportedFailed
+                || m_fault == Fault::BeginDoneReportedFailedAndRollbackDoesNothing
+            ? false
+            : begun;
+    }
+    bool commitExciseGroup() override
+    {
+        if (m_fault == Fault::CommitLostReportedFailed)
+            return MicroinvestDatabase::rollbackExciseGroup() && false;
+        const bool committed = MicroinvestDatabase::commitExciseGroup();
+        return m_fault == Fault::CommitDoneReportedFailed ? false : committed;
+    }
+    bool rollbackExciseGroup() override
+    {
+        if (m_fault == Fault::BeginDoneReportedFailedAndRollbackDoesNothing)
+            return false;
+        return MicroinvestDatabase::rollbackExciseGroup();
+    }
+
+private:
+    Fault m_fault;
+};
+
+class MisreportedTransaction : public MicroinvestExchangeTest,
+                               public ::testing::WithParamInterface<MisreportingGateway::Fault> { };
+
+TEST_P(MisreportedTransaction, EveryCodeIsInsertedOnceAndOnlyRowsThatLastedAreHandedOn)
+{
+    const int marks = exporting::MicroinvestExchange::MarksPerCommit * 2 + 10;
+    loadPlain(marks);
+    database.addStock(10, 1, marks);
+    MisreportingGateway gateway(database.fields(), GetParam());
+    exporting::GridCellsOf cells(screen.grid().cells());
+    store::LocalConnection local(QStringLiteral("misreported"));
+    exporting::MicroinvestExchange exchange(cells, gateway, local);
+
+    const exporting::AttachOutcome attached = exchange.attachMarks({ Shop, QStringLiteral("Все"), { 1 } });
+    const exporting::WriteBackOutcome written = exchange.writeBack();
+
+    EXPECT_EQ(attached.message, QString());
+    EXPECT_EQ(attached.attached, marks);
+    EXPECT_EQ(written.handedOn, marks);
+    // Read on a connection of its own: only what was committed.
+    const QList<QVariantList> counts
+        = database.rows("select count(*), count(distinct Excise) from EGAISExcise where goodid = 10");
+    EXPECT_EQ(counts, (QList<QVariantList> { { marks, marks } }));
+    EXPECT_EQ(stored(), QList<Stored>(marks, Boots10AtShop1));
+}
+
+INSTANTIATE_TEST_SUITE_P(MicroinvestExchange, MisreportedTransaction,
+    ::testing::Values(MisreportingGateway::Fault::CommitDoneReportedFailed,
+        MisreportingGateway::Fault::CommitLostReportedFailed,
+        MisreportingGateway::Fault::BeginDoneReportedFailed,
+        MisreportingGateway::Fault::BeginDoneReportedFailedAndRollbackDoesNothing));
 
 } // namespace

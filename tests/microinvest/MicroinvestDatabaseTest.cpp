@@ -117,20 +117,39 @@ TEST_F(OdbcGateway, InsertsMarksWithEveryValueBoundAndEmptiesTheTable)
     EXPECT_TRUE(database.hasTable(QStringLiteral("EGAISExcise")));
 }
 
-TEST_F(OdbcGateway, ReadsTheCodesHeldForOneObjectAsStored)
+TEST_F(OdbcGateway, TellsWhereEachCodeIsHeldWhateverTheObjectComparedAsStored)
 {
     auto gateway = connected();
-    QSet<QString> held { QStringLiteral("stale") };
-    EXPECT_FALSE(gateway->heldExcise(QStringLiteral("1"), held));
+    QHash<QString, microinvest::ExcisePlacement> held { { QStringLiteral("stale"), {} } };
+    EXPECT_FALSE(gateway->heldExcise({ QStringLiteral("a") }, held));
     ASSERT_TRUE(gateway->createExcise());
     const QString code = QStringLiteral("0104600000000017215'x") + QChar(0x1d) + QStringLiteral("91EE06");
     ASSERT_TRUE(gateway->insertExcise(QStringLiteral("15"), QStringLiteral("1"), code));
-    ASSERT_TRUE(gateway->insertExcise(QStringLiteral("16"), QStringLiteral("1"), QStringLiteral("aB ")));
-    ASSERT_TRUE(gateway->insertExcise(QStringLiteral("15"), QStringLiteral("2"), QStringLiteral("other")));
-    ASSERT_TRUE(gateway->heldExcise(QStringLiteral("1"), held)) << gateway->lastError().toStdString();
-    EXPECT_EQ(held, (QSet<QString> { code, QStringLiteral("aB ") }));
-    ASSERT_TRUE(gateway->heldExcise(QStringLiteral("3"), held));
+    ASSERT_TRUE(gateway->insertExcise(QStringLiteral("16"), QStringLiteral("2"), QStringLiteral("aB ")));
+    // Held twice: its first row tells.
+    ASSERT_TRUE(gateway->insertExcise(QStringLiteral("17"), QStringLiteral("3"), QStringLiteral("twice")));
+    ASSERT_TRUE(gateway->insertExcise(QStringLiteral("18"), QStringLiteral("1"), QStringLiteral("twice")));
+    const QStringList asked = { code, QStringLiteral("aB"), QStringLiteral("ab "), QStringLiteral("aB "),
+        QStringLiteral("twice") };
+    ASSERT_TRUE(gateway->heldExcise(asked, held)) << gateway->lastError().toStdString();
+    const QHash<QString, microinvest::ExcisePlacement> expected { { code, { "15", "1" } },
+        { QStringLiteral("aB "), { "16", "2" } }, { QStringLiteral("twice"), { "17", "3" } } };
+    EXPECT_EQ(held, expected);
+    ASSERT_TRUE(gateway->heldExcise({ QStringLiteral("none") }, held));
     EXPECT_TRUE(held.isEmpty());
+}
+
+TEST_F(OdbcGateway, ReadsTheTextsOfTheGoodsAskedFor)
+{
+    database.addGoods(10, QStringLiteral("Ботинки"), QStringLiteral("B-10"), 1);
+    database.addGoods(11, QStringLiteral("Туфли 'Л'"), QStringLiteral("T-11"), 1);
+    auto gateway = connected();
+    QHash<QString, microinvest::GoodsTexts> texts;
+    ASSERT_TRUE(gateway->goodsTexts({ QStringLiteral("11"), QStringLiteral("12") }, texts))
+        << gateway->lastError().toStdString();
+    ASSERT_EQ(texts.keys(), QStringList { QStringLiteral("11") });
+    EXPECT_EQ(texts.value(QStringLiteral("11")).name2, QStringLiteral("Туфли 'Л'"));
+    EXPECT_EQ(texts.value(QStringLiteral("11")).code, QStringLiteral("T-11"));
 }
 
 TEST_F(OdbcGateway, KeepsInsertingAfterAFailedInsertAndAfterReconnecting)

@@ -66,7 +66,8 @@ TEST_F(SqlServerStatements, EveryOperationSendsItsTransactSqlTextWithItsValuesBo
     microinvest::GroupList groups;
     QStringList names;
     QList<microinvest::GoodsRecord> goods;
-    QSet<QString> held;
+    QHash<QString, microinvest::ExcisePlacement> held;
+    QHash<QString, microinvest::GoodsTexts> texts;
     const StatementCase cases[] = {
         { "probe of the table", [](MicroinvestDatabase &db) { return db.excisePresent(); },
             QStringLiteral("select top 1 (id) from EGAISExcise"), {} },
@@ -101,9 +102,19 @@ TEST_F(SqlServerStatements, EveryOperationSendsItsTransactSqlTextWithItsValuesBo
             },
             QStringLiteral("insert into EGAISExcise (goodid,ObjectID,Status,Excise) VALUES (?,?,0,?)"),
             { QStringLiteral("15"), QStringLiteral("2"), MarkCode } },
-        { "the codes held for an object, object id bound",
-            [&](MicroinvestDatabase &db) { return db.heldExcise(QStringLiteral("2"), held); },
-            QStringLiteral("select Excise from EGAISExcise where ObjectID=?"), { QStringLiteral("2") } },
+        { "where codes are held, every code bound",
+            [&](MicroinvestDatabase &db) {
+                return db.heldExcise({ MarkCode, QStringLiteral("');--") }, held);
+            },
+            QStringLiteral(
+                "select Excise,goodid,ObjectID from EGAISExcise where Excise in (?,?) order by ID"),
+            { MarkCode, QStringLiteral("');--") } },
+        { "goods texts, every id bound",
+            [&](MicroinvestDatabase &db) {
+                return db.goodsTexts({ QStringLiteral("15"), QStringLiteral("16") }, texts);
+            },
+            QStringLiteral("select id,name2,code from goods where id in (?,?)"),
+            { QStringLiteral("15"), QStringLiteral("16") } },
     };
     for (const StatementCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +131,28 @@ TEST_F(SqlServerStatements, EveryOperationSendsItsTransactSqlTextWithItsValuesBo
     ASSERT_EQ(goods.size(), 1);
     EXPECT_EQ(goods[0].qtty, QStringLiteral("2"));
     EXPECT_EQ(goods[0].objectId, QStringLiteral("3"));
-    EXPECT_EQ(held, QSet<QString> { QStringLiteral("7") });
+    EXPECT_EQ(held.keys(), QStringList { QStringLiteral("7") });
+    EXPECT_EQ(held.value(QStringLiteral("7")), (microinvest::ExcisePlacement { "Обувь", "001" }));
+    EXPECT_EQ(texts.value(QStringLiteral("7")).name2, QStringLiteral("Обувь"));
+    EXPECT_EQ(texts.value(QStringLiteral("7")).code, QStringLiteral("001"));
+}
+
+TEST_F(SqlServerStatements, CodesAreLookedUpInBatchesTheServerTakes)
+{
+    QStringList codes;
+    for (int i = 0; i < 2 * MicroinvestDatabase::HeldBatch + 1; ++i)
+        codes << QStringLiteral("code%1").arg(i);
+    auto gateway = connectedGateway();
+    QHash<QString, microinvest::ExcisePlacement> held;
+    ASSERT_TRUE(gateway->heldExcise(codes, held));
+    ASSERT_EQ(log->sent.size(), 3);
+    QVariantList bound;
+    for (const RecordingDriver::Sent &sent : log->sent) {
+        EXPECT_EQ(sent.text.count(QLatin1Char('?')), sent.values.size());
+        EXPECT_LE(sent.values.size(), MicroinvestDatabase::HeldBatch);
+        bound += sent.values;
+    }
+    EXPECT_EQ(bound, QVariantList(codes.begin(), codes.end()));
 }
 
 TEST_F(SqlServerStatements, ASavedCodeIsBoundWithItsWildcardsTakenLiterally)
