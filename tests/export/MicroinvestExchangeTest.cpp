@@ -886,10 +886,18 @@ TEST_P(MisreportedTransaction, EveryCodeIsInsertedOnceAndOnlyRowsThatLastedAreHa
     EXPECT_EQ(stored(), QList<Stored>(marks, Boots10AtShop1));
 }
 
+std::string faultName(const ::testing::TestParamInfo<MisreportingGateway::Fault> &param)
+{
+    const char *const names[] = { "CommitDoneReportedFailed", "CommitLostReportedFailed",
+        "BeginDoneReportedFailed", "BeginDoneReportedFailedAndRollbackDoesNothing" };
+    return names[static_cast<int>(param.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(MicroinvestExchange, MisreportedTransaction,
     ::testing::Values(MisreportingGateway::Fault::CommitDoneReportedFailed,
         MisreportingGateway::Fault::CommitLostReportedFailed,
         MisreportingGateway::Fault::BeginDoneReportedFailed,
-        MisreportingGateway::Fault::BeginDoneReportedFailedAndRollbackDoesNothing));
+        MisreportingGateway::Fault::BeginDoneReportedFailedAndRollbackDoesNothing),
+    faultName);
 
 } // namespace
