@@ -4,8 +4,11 @@
 #include "common/Error.h"
 #include "common/PasswordStore.h"
 #include "common/ProfileFile.h"
+#include "common/TextCodec.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace common {
 namespace {
@@ -114,6 +117,32 @@ void SettingsRecord::setText(Setting setting, const QString &value)
     m_unstorable[index] = entry.form == Form::Base64 && !holdsEveryCharacter(value);
 }
 
+void SettingsRecord::setGroupCodes(const QStringList &codes)
+{
+    setText(Setting::GroupCodes, codes.join(QLatin1Char(',')));
+    m_unstorable[size_t(indexOf(Setting::GroupCodes))]
+        = !std::all_of(codes.begin(), codes.end(), holdsGroupCode);
+}
+
+bool SettingsRecord::holdsGroupCode(const QString &code)
+{
+    // CR and LF would end the file's line, and the code page writes a substitute byte for a
+    // character it lacks. On reading, "," separates codes; so do blanks and control characters
+    // for the settings screen, which also ends the list at a NUL.
+    for (const QChar c : code) {
+        if (c.unicode() <= u' ' || c == QLatin1Char(','))
+            return false;
+    }
+    if (code.isEmpty())
+        return true;
+    // The file's reading trims the value and drops quotes around it: the list's first and
+    // last codes lose them. The settings screen takes a leading double quote for a quoted item.
+    auto atEdge = [](QChar c) { return c.isSpace() || c == QLatin1Char('"') || c == QLatin1Char('\''); };
+    if (atEdge(code.front()) || atEdge(code.back()))
+        return false;
+    return holdsAnsi(code);
+}
+
 std::optional<Setting> SettingsRecord::unstorable() const
 {
     for (const Entry &entry : Table) {
@@ -136,7 +165,8 @@ void SettingsRecord::setSqlServerPassword(const QString &password)
 
 bool SettingsRecord::write(const QString &folder) const
 {
-    // The codec would write "?" in place of what it cannot hold: such a value is never written.
+    // A value the file would not give back as it was (the codec writes "?" for what it cannot
+    // hold, a group code may split the line or the list) is never written.
     if (const std::optional<Setting> refused = unstorable())
         throw common::Error(
             QStringLiteral("Значение %1 нельзя сохранить в %2").arg(keyOf(entryOf(*refused)), path(folder)));

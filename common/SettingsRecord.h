@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -53,8 +54,16 @@ public:
 
     // Values for the next write; a setting never set keeps what the file has.
     void setText(Setting setting, const QString &value);
+    // The checked goods groups' codes, "," between them. A code that holdsGroupCode()
+    // refuses makes the setting unstorable().
+    void setGroupCodes(const QStringList &codes);
+    // Whether a goods-group code comes back whole from the saved list wherever it stands in
+    // it, both to the export screen, which splits the list at ",", and to the settings screen,
+    // which reads it as a delimited list (settings::delimitedItems).
+    static bool holdsGroupCode(const QString &code);
     // The first setting, in the table's order, whose value the file cannot hold: a character
-    // above U+00FF in a Base64 setting. Nothing when every value can be written.
+    // above U+00FF in a Base64 setting, a group code that holdsGroupCode() refuses. Nothing
+    // when every value can be written.
     std::optional<Setting> unstorable() const;
     void setOn(Setting setting, bool on);
     // The password to keep in the credential store; the file's key is emptied at the write.

@@ -17,6 +17,11 @@ QByteArray encodeAnsi(const QString &text)
     return encoder(text);
 }
 
+bool holdsAnsi(const QString &text)
+{
+    return decodeAnsi(encodeAnsi(text)) == text;
+}
+
 QString decodeTextFile(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))

@@ -9,6 +9,9 @@ namespace common {
 // Text of the operators' ANSI code page (Windows-1251).
 QString decodeAnsi(const QByteArray &bytes);
 QByteArray encodeAnsi(const QString &text);
+// Whether the code page has every character of the text; encodeAnsi writes one substitute
+// byte for each character it lacks.
+bool holdsAnsi(const QString &text);
 
 // A text file's content: the byte-order mark decides UTF-8, UTF-16 LE or UTF-16 BE;
 // without one, UTF-8 when the bytes are valid UTF-8, else the ANSI code page.

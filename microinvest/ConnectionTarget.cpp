@@ -60,6 +60,15 @@ std::optional<QString> odbcValue(const QString &value)
     return QLatin1Char('{') + value + QLatin1Char('}');
 }
 
+std::optional<QString> dataSourceValue(const QString &value)
+{
+    for (const QChar c : value) {
+        if (c == QLatin1Char(';') || c == QLatin1Char('{') || c == QLatin1Char('}') || c == QChar::Null)
+            return std::nullopt;
+    }
+    return value;
+}
+
 QString odbcDataSource(const QString &name)
 {
     SQLHENV environment = SQL_NULL_HENV;
@@ -91,7 +100,7 @@ ConnectionTarget connectionTarget(const ConnectionFields &fields)
         return failure(QStringLiteral("No server is given"));
     const QString dataSource = odbcDataSource(server);
     if (!dataSource.isEmpty())
-        return ConnectionTarget { dataSource, QString() };
+        return ConnectionTarget { dataSource, QString(), true };
 
     if (server.contains(QLatin1Char('\\'))) {
         // A named instance: FreeTDS asks the server's browser service for its port.

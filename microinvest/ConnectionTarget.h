@@ -21,6 +21,8 @@ struct ConnectionTarget {
     QString databaseName;
     // Set, and databaseName empty, when the fields name nothing to connect to.
     QString error;
+    // databaseName names a data source, whose driver is whichever its entry names.
+    bool dataSource = false;
 };
 
 // A server field that names an ODBC data source (odbc.ini, or the file ODBCINI names) uses
@@ -39,5 +41,12 @@ QString odbcDataSource(const QString &name);
 // "}" and a single "}" ending a braced value: nothing either for a braced value holding a
 // single "}" (or three, ...), nor for a value holding a NUL, where both stop reading.
 std::optional<QString> odbcValue(const QString &value);
+
+// A user or password for a data source's driver, which Qt still hands a connection text
+// ("DSN=...;UID=...;PWD=..."). That driver may be any, and not every driver reads braces
+// (SQLite3's does not): a value goes as it stands, and only when it holds no ";", which
+// would start a setting of its own, no brace, which the driver manager and the driver may
+// read differently, and no NUL. Nothing otherwise.
+std::optional<QString> dataSourceValue(const QString &value);
 
 } // namespace microinvest

@@ -17,18 +17,22 @@ QString uniqueConnectionName()
     return QStringLiteral("microinvest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-// Qt adds ";UID=" + user and ";PWD=" + password to the connection text itself, so they go
-// in the form FreeTDS reads. Qt also counts the text's terminating NUL in its length, which
+// Qt adds ";UID=" + user and ";PWD=" + password to the connection text itself (Qt 6's ODBC
+// driver always connects with SQLDriverConnect, never with SQLConnect's separate arguments),
+// so they go in the form the target's driver reads: FreeTDS's braces, or for a data source
+// only what needs no quoting. Qt also counts the text's terminating NUL in its length, which
 // FreeTDS then reads into the last value: a closing ";" after whatever comes last keeps
 // every value whole. False when the user or password cannot be carried.
-bool setLogin(QSqlDatabase &db, const QString &databaseName, const QString &user, const QString &password)
+bool setLogin(QSqlDatabase &db, const ConnectionTarget &target, const QString &user, const QString &password)
 {
-    const std::optional<QString> userValue = odbcValue(user);
-    const std::optional<QString> passwordValue = odbcValue(password);
+    const auto carried = target.dataSource ? dataSourceValue : odbcValue;
+    const std::optional<QString> userValue = carried(user);
+    const std::optional<QString> passwordValue = carried(password);
     if (!userValue || !passwordValue)
         return false;
     const QString closing = QStringLiteral(";");
-    db.setDatabaseName(user.isEmpty() && password.isEmpty() ? databaseName + closing : databaseName);
+    db.setDatabaseName(
+        user.isEmpty() && password.isEmpty() ? target.databaseName + closing : target.databaseName);
     db.setUserName(user.isEmpty() ? QString() : *userValue + (password.isEmpty() ? closing : QString()));
     db.setPassword(password.isEmpty() ? QString() : *passwordValue + closing);
     return true;
@@ -95,7 +99,7 @@ bool MicroinvestDatabase::connect()
         const ConnectionTarget target = connectionTarget(*m_fields);
         if (!target.error.isEmpty())
             return fail(target.error);
-        if (!setLogin(db, target.databaseName, m_fields->user, m_fields->password))
+        if (!setLogin(db, target, m_fields->user, m_fields->password))
             return fail(QStringLiteral("The user or password cannot be put into a connection text"));
         db.setConnectOptions(LoginTimeout);
     }

@@ -4,6 +4,7 @@
 #include "common/ExecutableFolder.h"
 #include "common/SettingsRecord.h"
 #include "common/WholeNumber.h"
+#include "controls/TreeNodes.h"
 #include "labelfill/LabelFill.h"
 #include "labelfill/SampleLabel.h"
 #include "platform/Services.h"
@@ -72,6 +73,18 @@ QString unstorableMessage(Setting setting)
     return QStringLiteral("Поле «%1» содержит символы, которые нельзя сохранить в настройках (например, "
                           "русские буквы). Настройки не сохранены.")
         .arg(fieldName(setting));
+}
+
+// Names the first of the groups whose code the file cannot hold, as the tree shows it.
+QString unstorableGroupMessage(const QList<const TTreeNode *> &groups)
+{
+    for (const TTreeNode *group : groups) {
+        if (!common::SettingsRecord::holdsGroupCode(group->treeData()->TGOS))
+            return QStringLiteral("Код группы «%1» содержит символы, которые нельзя сохранить в настройках. "
+                                  "Настройки не сохранены.")
+                .arg(group->text(0));
+    }
+    return QString();
 }
 
 } // namespace
@@ -213,16 +226,16 @@ void TFrame7::Button2Click()
     labelfill::prepareAndPrint(m_report.frxReport1, printer);
 }
 
-QString TFrame7::checkedGroupCodes() const
+QList<const TTreeNode *> TFrame7::checkedGroups() const
 {
-    QStringList codes;
+    QList<const TTreeNode *> groups;
     const TTreeNodes &nodes = ui->CHGGTV->Items();
     for (int i = 0; i < nodes.count(); ++i) {
         const TTreeNode *node = nodes.node(i);
         if (node->stateIndex() == STATE_CHECKED && node->treeData())
-            codes << node->treeData()->TGOS;
+            groups << node;
     }
-    return codes.join(QLatin1Char(','));
+    return groups;
 }
 
 void TFrame7::Button3Click()
@@ -242,12 +255,21 @@ void TFrame7::Button3Click()
     settings.setText(Setting::LabelsPerRoll, ui->Edit5->text());
     settings.setText(Setting::PauseMinutes, ui->Edit6->text());
     const bool treeShown = !ui->CHGGTV->isHidden();
-    settings.setText(Setting::GroupCodes, treeShown ? checkedGroupCodes() : QStringLiteral("-"));
+    const QList<const TTreeNode *> groups = treeShown ? checkedGroups() : QList<const TTreeNode *>();
+    if (treeShown) {
+        QStringList codes;
+        for (const TTreeNode *group : groups)
+            codes << group->treeData()->TGOS;
+        settings.setGroupCodes(codes);
+    } else {
+        settings.setText(Setting::GroupCodes, QStringLiteral("-"));
+    }
     settings.setText(Setting::GroupTreeShown, treeShown ? QStringLiteral("1") : QStringLiteral("0"));
-    // The file's codec cannot hold every character: such a save is refused whole, so the file
-    // keeps its values and the operator the typed ones.
+    // The file cannot hold every character, nor a group code every one: such a save is refused
+    // whole, so the file keeps its values and the operator the typed ones.
     if (const std::optional<Setting> refused = settings.unstorable()) {
-        platform::messages().showMessage(unstorableMessage(*refused));
+        platform::messages().showMessage(
+            *refused == Setting::GroupCodes ? unstorableGroupMessage(groups) : unstorableMessage(*refused));
         return;
     }
     const bool passwordLost = !settings.write(common::executableFolder());

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class TTreeNode;
 namespace Ui {
 class TFrame7;
 }
@@ -57,7 +58,8 @@ protected:
 private:
     void readSettings(const common::SettingsRecord &settings);
     void fillPrinterList();
-    QString checkedGroupCodes() const;
+    // The checked nodes of the goods-group tree, in display order.
+    QList<const TTreeNode *> checkedGroups() const;
     // The chosen format index, or -1 after telling the operator that none is chosen.
     int chosenFormat() const;
 

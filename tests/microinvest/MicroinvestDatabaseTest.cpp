@@ -2,7 +2,9 @@
 
 #include "microinvest/MicroinvestDatabase.h"
 
+#include <QFile>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -57,7 +59,7 @@ TEST_F(OdbcGateway, SpeaksSqliteToTheSqliteDataSourceAndRemovesItsConnection)
 
 TEST_F(OdbcGateway, UserAndPasswordWithTheStringsSyntaxStillReachTheDataSource)
 {
-    const QString logins[][2] = { { "", "" }, { "sa", "plain" }, { "u;DSN=x", "p;w}}d={=" } };
+    const QString logins[][2] = { { "", "" }, { "sa", "plain" }, { "u=DSN", " p=w d " } };
     for (const auto &login : logins) {
         SCOPED_TRACE(login[1].toStdString());
         microinvest::ConnectionFields fields = database.fields();
@@ -69,6 +71,47 @@ TEST_F(OdbcGateway, UserAndPasswordWithTheStringsSyntaxStillReachTheDataSource)
         EXPECT_TRUE(gateway.countGroups(count));
         EXPECT_EQ(count, 0);
     }
+}
+
+// The fixture's data source is on the SQLite3 driver, which reads no braces: a ";" in the
+// user or password would reach it as a setting of its own, LoadExt (a library it loads into
+// the program) or Database (another file it opens), and after a brace the driver manager
+// reads one of its own (another data source). Such a login is refused before connecting.
+TEST_F(OdbcGateway, NoUserOrPasswordReachesTheDataSourcesDriverAsASettingOfItsOwn)
+{
+    QTemporaryDir folder;
+    const QString mark = folder.filePath(QStringLiteral("loaded"));
+    const QString other = folder.filePath(QStringLiteral("other.db"));
+    qputenv("QUILLORY_CANARY_MARK", QFile::encodeName(mark));
+    const QString library = QStringLiteral("x;LoadExt=") + QStringLiteral(QUILLORY_CANARY_LIBRARY);
+    const QString otherFile = QStringLiteral("x;Database=") + other;
+    struct Case {
+        const char *name;
+        QString user;
+        QString password;
+    };
+    const Case cases[] = {
+        { "a library in the password", "sa", library + ";" },
+        { "a library in the user", library + ";", "secret" },
+        { "another file in the user", otherFile + ";", "secret" },
+        { "a brace, then another data source", "{sa", "}DSN=nosuch" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(mark);
+        QFile::remove(other);
+        microinvest::ConnectionFields fields = database.fields();
+        fields.user = c.user;
+        fields.password = c.password;
+        MicroinvestDatabase gateway(fields);
+        EXPECT_FALSE(gateway.connect());
+        EXPECT_FALSE(gateway.isConnected());
+        EXPECT_FALSE(QFile::exists(mark));
+        EXPECT_FALSE(QFile::exists(other));
+        EXPECT_EQ(
+            gateway.lastError(), QStringLiteral("The user or password cannot be put into a connection text"));
+    }
+    qunsetenv("QUILLORY_CANARY_MARK");
 }
 
 TEST_F(OdbcGateway, CreatesTheExciseTableThatTheProbeThenFinds)
@@ -460,7 +503,8 @@ private:
 TEST(MicroinvestConnection, FreeTdsLogsInAtTheServerFieldsHostAndPortWithUserAndPasswordAsTyped)
 {
     const QString logins[][2] = { { "sa", "abc" }, { "kassa;UID=sa", "p;w=d" }, { "u", "a}b" }, { "u", "a}" },
-        { "u", "{a" }, { "u", " a " }, { "u", "a;b}}" }, { "sa", "" }, { "", "" } };
+        { "u", "{a" }, { "u", " a " }, { "u", "a;b}}" }, { "sa", "" }, { "", "" },
+        { "x;Database=/tmp/other.db;", "x;LoadExt=/tmp/canary.so;" }, { "sa", "x;LoadExt=/tmp/canary.so" } };
     for (const auto &login : logins) {
         SCOPED_TRACE(login[1].toStdString());
         LoginCatcher server;

@@ -5,6 +5,7 @@
 #include "TreeTexts.h"
 #include "common/Base64.h"
 #include "controls/XPCheckTreeView.h"
+#include "exportscreen/ExportOpener.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -158,6 +159,86 @@ TEST_F(MicroinvestControls, TheOpenerChecksTheSavedTopLevelGroups)
             }
         }
     }
+}
+
+// The saved codes are one line of config.ini, "," between them, which the export screen splits
+// at "," and the settings screen reads as a delimited list: a code that would not come back
+// whole from there is refused at the save, by its group's name, and the file stays as it was.
+TEST_F(MicroinvestControls, AGroupCodeTheSavedListCannotGiveBackRefusesTheSave)
+{
+    manyGroups();
+    struct Case {
+        const char *what;
+        QString code;
+    };
+    const Case refused[] = {
+        { "CR", QStringLiteral("0\r1") },
+        { "LF", QStringLiteral("0\n1") },
+        { "CR LF at the start", QStringLiteral("\r\n1") },
+        { "a character the code page lacks", QStringLiteral("0✓1") },
+        { "the list's comma", QStringLiteral("0,1") },
+        { "a blank, which separates codes for the settings screen", QStringLiteral("0 1") },
+        { "a no-break space at the end, trimmed at the list's end", QStringLiteral("01\u00A0") },
+        { "a quote at the start", QStringLiteral("\"01") },
+    };
+    const Case fitting[] = {
+        { "a code page character beyond ASCII", QStringLiteral("0€1") },
+        { "a quote inside", QStringLiteral("0'1") },
+        { "the file's and the connection's syntax", QStringLiteral("=;1") },
+    };
+    auto nameOf = [](const Case &c) { return QStringLiteral("Сапоги ") + QString::fromUtf8(c.what); };
+    int id = 9001;
+    for (const Case &c : refused)
+        database.addGroup(id++, nameOf(c), c.code);
+    for (const Case &c : fitting)
+        database.addGroup(id++, nameOf(c), c.code);
+    auto check = [this](const QString &code) {
+        for (int i = 0; i < nodes().count(); ++i) {
+            if (nodes().node(i)->treeData()->TGOS == code)
+                nodes().node(i)->setStateIndex(STATE_CHECKED);
+        }
+    };
+    const QByteArray groupKeys = "LableFromat12=001\r\nLableFromat13=1\r\n";
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.what);
+        window.show();
+        openWith(database.fields(), groupKeys);
+        const QByteArray before = configBytes();
+        ASSERT_EQ(checkedCodes(), QStringList { "001" });
+        check(c.code);
+        ASSERT_EQ(checkedCodes().size(), 2);
+        click(ui().Button3);
+        EXPECT_EQ(services.shown,
+            QStringList {
+                QStringLiteral("message: Код группы «%1» содержит символы, которые нельзя сохранить в "
+                               "настройках. Настройки не сохранены.")
+                    .arg(nameOf(c)) });
+        EXPECT_EQ(configBytes(), before);
+        EXPECT_EQ(services.restarts, 0);
+        ASSERT_FALSE(window.Frame71.isNull());
+    }
+
+    // The others are saved, and both screens read them back.
+    window.show();
+    openWith(database.fields(), groupKeys);
+    QStringList saved = { "001" };
+    for (const Case &c : fitting) {
+        check(c.code);
+        saved << c.code;
+    }
+    click(ui().Button3);
+    EXPECT_EQ(services.messagesShown.last(), QStringLiteral("Сохранено!"));
+    EXPECT_TRUE(configBytes().contains("\r\nLableFromat12=001,0\x88"
+                                       "1,0'1,=;1\r\n"));
+    QStringList exported = exportscreen::ExportSettings::read(folder.path()).groupTree.codes();
+    std::sort(exported.begin(), exported.end());
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(exported, saved);
+    window.show();
+    ASSERT_NE(openSettings(), nullptr);
+    QStringList reopened = checkedCodes();
+    std::sort(reopened.begin(), reopened.end());
+    EXPECT_EQ(reopened, saved);
 }
 
 TEST_F(MicroinvestControls, AClosedPortIsAConnectionErrorForTheTestAndTheEmptying)
