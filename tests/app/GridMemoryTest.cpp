@@ -117,6 +117,7 @@ void openOutOfMemory(const GridScreen &screen)
     const auto open = [&] {
         mouse::clickPicture(
             window.findChild<QLabel *>(screen.picture), window.findChild<QLabel *>(screen.twin));
+        AddressSpaceLimit::releaseFreed();
         QCoreApplication::processEvents();
     };
     // Once over an empty table, painted whole: what every opening takes besides the grid (the
@@ -139,7 +140,6 @@ void openOutOfMemory(const GridScreen &screen)
 
         // The memory the failed read took is free again: the same cap holds a smaller table.
         storeMarks(FewMarks);
-        AddressSpaceLimit::releaseFreed();
         services.clear();
         open();
         EXPECT_TRUE(services.shown.isEmpty()) << services.shown.join(" | ").toStdString();
