@@ -25,6 +25,10 @@ constexpr int PackBits = 21;
 constexpr qsizetype PackSize = qsizetype(1) << PackBits;
 constexpr quint64 MaxPacks = quint64(1) << (32 - PackBits);
 
+// What the views may take for each row they are told of: two tables, each with its vertical
+// header's sections, a section 8 bytes, held twice while the list grows.
+constexpr size_t ViewBytesPerRow = 2 * 2 * 8;
+
 // Memory for a large block, in whole huge pages where the system backs them so: the first
 // touch of fresh memory is the dearest part of filling a large grid, and a huge page takes
 // one instead of 512.
@@ -143,6 +147,18 @@ StringGridModel::TextHandle StringGridModel::Texts::copyTo(Texts &other, TextHan
     return (handle & SharedBit) ? other.shared(kept) : other.packed(kept);
 }
 
+void StringGridModel::Texts::cutTo(std::pair<size_t, quint64> end) noexcept
+{
+    // The map is the grid's own, never shared: taking keys out of it needs no memory.
+    for (size_t i = end.first; i < m_shared.size(); ++i)
+        m_sharedAt.remove(m_shared[i]);
+    m_shared.erase(m_shared.begin() + std::ptrdiff_t(end.first), m_shared.end());
+    m_packEnd = end.second;
+    const size_t used = size_t((m_packEnd + quint64(PackSize) - 1) >> PackBits);
+    if (m_packs.size() > used)
+        m_packs.erase(m_packs.begin() + std::ptrdiff_t(used), m_packs.end());
+}
+
 StringGridModel::~StringGridModel() = default;
 
 int StringGridModel::rowCount(const QModelIndex &parent) const
@@ -176,30 +192,41 @@ quint64 *StringGridModel::rowCells(int row) const
     return cellsOf(m_blocks, m_columns, row);
 }
 
-void StringGridModel::makeRows(int first, int rows)
+void StringGridModel::makeRows(std::vector<Block<quint64>> &blocks, int columns, int first, int rows)
 {
-    while (m_blocks.size() * BlockRows < size_t(rows))
-        m_blocks.emplace_back(allocateBlock<quint64>(size_t(BlockRows) * size_t(m_columns)));
+    while (blocks.size() * BlockRows < size_t(rows))
+        blocks.emplace_back(allocateBlock<quint64>(size_t(BlockRows) * size_t(columns)));
     for (int r = first; r < rows; ++r)
-        std::fill_n(rowCells(r), m_columns, TextHandle(0));
+        std::fill_n(cellsOf(blocks, columns, r), columns, TextHandle(0));
 }
 
-void StringGridModel::rebuild(int rows, int columns)
+void StringGridModel::dropSpareBlocks() noexcept
 {
-    const std::vector<Block<quint64>> oldBlocks = std::move(m_blocks);
-    const Texts oldTexts = std::move(m_texts);
-    const int oldColumns = m_columns;
-    m_blocks.clear();
-    m_texts = Texts();
-    m_columns = columns;
-    makeRows(0, rows);
-    const int kept = std::min(columns, oldColumns);
+    const size_t used = (size_t(m_rows) + BlockRows - 1) / BlockRows;
+    if (m_blocks.size() > used)
+        m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(used), m_blocks.end());
+}
+
+StringGridModel::Rebuilt StringGridModel::rebuilt(int rows, int columns) const
+{
+    Rebuilt made;
+    made.columns = columns;
+    makeRows(made.blocks, columns, 0, rows);
+    const int kept = std::min(columns, m_columns);
     for (int r = 0; r < rows; ++r) {
-        const quint64 *from = cellsOf(oldBlocks, oldColumns, r);
-        quint64 *to = rowCells(r);
+        const quint64 *from = rowCells(r);
+        quint64 *to = cellsOf(made.blocks, columns, r);
         for (int c = 0; c < kept; ++c)
-            to[c] = oldTexts.copyTo(m_texts, from[c]);
+            to[c] = m_texts.copyTo(made.texts, from[c]);
     }
+    return made;
+}
+
+void StringGridModel::take(Rebuilt &&rebuilt) noexcept
+{
+    m_blocks = std::move(rebuilt.blocks);
+    m_columns = rebuilt.columns;
+    m_texts = std::move(rebuilt.texts);
 }
 
 void StringGridModel::setRowCount(int rows)
@@ -208,15 +235,17 @@ void StringGridModel::setRowCount(int rows)
     const int old = m_rows;
     if (rows == old)
         return;
+    // Memory is taken before the views hear of a change: a failure leaves the grid as it was.
     if (rows < old) {
-        beginRemoveRows({}, rows, old - 1);
         // The texts of the rows that go are let go too.
-        rebuild(rows, m_columns);
+        Rebuilt kept = rebuilt(rows, m_columns);
+        beginRemoveRows({}, rows, old - 1);
+        take(std::move(kept));
         m_rows = rows;
         endRemoveRows();
     } else {
-        beginInsertRows({}, old, rows - 1);
         makeRows(old, rows);
+        beginInsertRows({}, old, rows - 1);
         m_rows = rows;
         endInsertRows();
     }
@@ -227,8 +256,9 @@ void StringGridModel::setColumnCount(int columns)
     columns = std::max(columns, 0);
     if (columns == m_columns)
         return;
+    Rebuilt kept = rebuilt(m_rows, columns);
     beginResetModel();
-    rebuild(m_rows, columns);
+    take(std::move(kept));
     endResetModel();
 }
 
@@ -256,6 +286,7 @@ void StringGridModel::appendRows(std::vector<QStringList> rows)
         for (int c = 0; c < row.size(); ++c)
             appender.setPacked(c, row.at(c));
     }
+    appender.finish();
 }
 
 void StringGridModel::RowAppender::startRow()
@@ -298,10 +329,28 @@ void StringGridModel::RowAppender::finish()
 {
     if (m_built == 0)
         return;
+    // A view keeps a little for each row (its header's sections, twice while they grow) and
+    // does not throw when it cannot have it. The room is asked for first, and given back.
+    const size_t viewRoom = size_t(m_grid.m_rows + m_built) * ViewBytesPerRow;
+    void *room = std::malloc(viewRoom);
+    if (!room) {
+        dropBuilt();
+        throw std::bad_alloc();
+    }
+    std::free(room);
     const int first = m_grid.m_rows;
     m_grid.beginInsertRows({}, first, first + m_built - 1);
     m_grid.m_rows += m_built;
     m_grid.endInsertRows();
+    m_built = 0;
+    m_row = nullptr;
+    m_textsBefore = m_grid.m_texts.extent();
+}
+
+void StringGridModel::RowAppender::dropBuilt() noexcept
+{
+    m_grid.dropSpareBlocks();
+    m_grid.m_texts.cutTo(m_textsBefore);
     m_built = 0;
     m_row = nullptr;
 }

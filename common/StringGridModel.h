@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace common {
@@ -36,11 +37,13 @@ public:
     void appendRows(std::vector<QStringList> rows);
 
     // Builds rows at the end of the grid cell by cell. The views hear of them once, when the
-    // appender finishes or goes; until then the grid shows none of them.
+    // appender finishes; until then the grid shows none of them. Rows not finished, as when a
+    // step throws, go with the appender, and the texts kept for them: the grid keeps only the
+    // rows its views know. Nothing else changes the grid while an appender builds.
     class RowAppender {
     public:
-        explicit RowAppender(StringGridModel &grid) : m_grid(grid) { }
-        ~RowAppender() { finish(); }
+        explicit RowAppender(StringGridModel &grid) : m_grid(grid), m_textsBefore(grid.m_texts.extent()) { }
+        ~RowAppender() { dropBuilt(); }
         RowAppender(const RowAppender &) = delete;
         RowAppender &operator=(const RowAppender &) = delete;
 
@@ -53,13 +56,17 @@ public:
         TextHandle setPacked(int column, QStringView text);
         TextHandle setPackedLatin1(int column, QLatin1StringView text);
         void setHandle(int column, TextHandle text);
-        // Shows the rows built so far.
+        // Shows the rows built so far. Throws std::bad_alloc, the rows let go, when memory
+        // is too short for the views to take them in: a view runs out of it without throwing.
         void finish();
 
     private:
+        void dropBuilt() noexcept;
+
         StringGridModel &m_grid;
         int m_built = 0;
         quint64 *m_row = nullptr;
+        std::pair<size_t, quint64> m_textsBefore;
     };
 
 private:
@@ -77,6 +84,9 @@ private:
         QString text(TextHandle handle) const;
         // The same text kept the same way in another store.
         TextHandle copyTo(Texts &other, TextHandle handle) const;
+        // How far the texts kept so far reach, and letting go of every text kept after that.
+        std::pair<size_t, quint64> extent() const { return { m_shared.size(), m_packEnd }; }
+        void cutTo(std::pair<size_t, quint64> end) noexcept;
 
     private:
         // Room for a packed text, or nothing when it does not fit the blocks (it is then
@@ -97,9 +107,20 @@ private:
     static quint64 *cellsOf(const std::vector<Block<quint64>> &blocks, int columns, int row);
     quint64 *rowCells(int row) const;
     // Blocks for the given number of rows, and those rows' cells empty from the first.
-    void makeRows(int first, int rows);
-    // Keeps rows 0 to rows - 1 and columns 0 to columns - 1, and only the texts they hold.
-    void rebuild(int rows, int columns);
+    static void makeRows(std::vector<Block<quint64>> &blocks, int columns, int first, int rows);
+    void makeRows(int first, int rows) { makeRows(m_blocks, m_columns, first, rows); }
+    // Lets go of the blocks no row of the views is in.
+    void dropSpareBlocks() noexcept;
+
+    // Rows 0 to rows - 1 and columns 0 to columns - 1 of the grid, and only the texts they
+    // hold, made aside: the grid stays as it was when memory runs out.
+    struct Rebuilt {
+        std::vector<Block<quint64>> blocks;
+        int columns = 0;
+        Texts texts;
+    };
+    Rebuilt rebuilt(int rows, int columns) const;
+    void take(Rebuilt &&rebuilt) noexcept;
 
     std::vector<Block<quint64>> m_blocks;
     // Rows the views know of; the blocks may hold more, being appended.

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <map>
+#include <new>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
@@ -82,6 +83,9 @@ public:
         return models;
     }
 
+    // Shows the rows read; without it they go with the builder.
+    void finish() { m_appender.finish(); }
+
     void addRow(sqlite3_stmt *row)
     {
         if (m_rows++ == 0 && m_modelsKnown)
@@ -103,11 +107,11 @@ public:
                 bytes = numberText(sqlite3_column_double(row, field));
                 break;
             case SQLITE_BLOB:
-                bytes = { static_cast<const char *>(sqlite3_column_blob(row, field)),
+                bytes = { static_cast<const char *>(valueOrThrow(row, sqlite3_column_blob(row, field))),
                     size_t(sqlite3_column_bytes(row, field)) };
                 break;
             default:
-                bytes = { reinterpret_cast<const char *>(sqlite3_column_text(row, field)),
+                bytes = { static_cast<const char *>(valueOrThrow(row, sqlite3_column_text(row, field))),
                     size_t(sqlite3_column_bytes(row, field)) };
                 break;
             }
@@ -146,6 +150,15 @@ private:
         int misses = 0;
         int sharedLeft = SharedPerColumn;
     };
+
+    // A field's value as the engine gives it; it gives none, and says so, when the memory for
+    // it runs out (an empty blob has none either).
+    static const void *valueOrThrow(sqlite3_stmt *row, const void *value)
+    {
+        if (!value && sqlite3_errcode(sqlite3_db_handle(row)) == SQLITE_NOMEM)
+            throw std::bad_alloc();
+        return value;
+    }
 
     // A whole number as the driver's integer reads.
     std::string_view numberText(qint64 value)
@@ -206,7 +219,8 @@ private:
         }
         // Only a stored text gets here (numbers are ASCII): decoded by the engine, as the
         // driver decodes it. The bytes read before are gone now, but kept in the slot.
-        const QStringView text(static_cast<const QChar *>(sqlite3_column_text16(row, field)),
+        const QStringView text(
+            static_cast<const QChar *>(valueOrThrow(row, sqlite3_column_text16(row, field))),
             qsizetype(sqlite3_column_bytes16(row, field) / qsizetype(sizeof(QChar))));
         slot.text = share ? m_appender.setShared(c, text.toString()) : m_appender.setPacked(c, text);
         if (model)
@@ -259,11 +273,14 @@ void startGrid(common::StringGridModel &grid, MarkGridRow::Variant variant)
 bool readGridRows(MarkStore &marks, MarkOrder order, MarkGridRow::Variant variant,
     common::StringGridModel &grid, std::optional<QStringList> *models)
 {
-    // The rows read are shown when the builder goes, also after a failure.
+    // A read that fails shows the rows read before; one that throws (out of memory) leaves
+    // the grid as it was.
     GridRowBuilder rows(grid, variant, models != nullptr);
     const bool read = marks.readMarkValues(order, [&rows](sqlite3_stmt *row) { rows.addRow(row); });
+    std::optional<QStringList> modelList = read ? rows.models() : std::nullopt;
+    rows.finish();
     if (models)
-        *models = read ? rows.models() : std::nullopt;
+        *models = std::move(modelList);
     return read;
 }
 

@@ -17,6 +17,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <new>
 #include <sqlite3.h>
 
 namespace store {
@@ -146,6 +147,22 @@ void addGoodsIndex(const QSqlDatabase &db)
         return;
     query.exec(createGoodsIndex());
     query.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(BusyTimeoutMs));
+}
+
+// The engine out of memory is no failure of the file: it goes where every other allocation
+// failure goes.
+void throwWhenOutOfMemory(int code)
+{
+    if ((code & 0xff) == SQLITE_NOMEM || code == SQLITE_IOERR_NOMEM)
+        throw std::bad_alloc();
+}
+
+void throwWhenOutOfMemory(const QSqlError &error)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    if (numeric)
+        throwWhenOutOfMemory(code);
 }
 
 } // namespace
@@ -435,6 +452,7 @@ bool MarkStore::readMarkValues(MarkOrder order, const std::function<void(sqlite3
         while ((result = sqlite3_step(query.get())) == SQLITE_ROW)
             take(query.get());
     }
+    throwWhenOutOfMemory(result);
     if (result != SQLITE_DONE) {
         const QSqlError error(QString(), QString::fromUtf8(sqlite3_errmsg(engine)), QSqlError::StatementError,
             QString::number(sqlite3_extended_errcode(engine)));
@@ -448,6 +466,7 @@ std::optional<QStringList> MarkStore::models()
     QSqlQuery query(m_database);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT model FROM Marking group by model"))) {
+        throwWhenOutOfMemory(query.lastError());
         m_error = errorText(query.lastError());
         return std::nullopt;
     }
@@ -455,6 +474,7 @@ std::optional<QStringList> MarkStore::models()
     while (query.next())
         models << query.value(0).toString();
     if (query.lastError().isValid()) {
+        throwWhenOutOfMemory(query.lastError());
         m_error = errorText(query.lastError());
         return std::nullopt;
     }

@@ -4,6 +4,10 @@
 #include <QtGlobal>
 #include <sys/resource.h>
 
+#ifdef __SANITIZE_ADDRESS__
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
 // Caps this process's address space at what it uses now plus `headroom` bytes while the
 // object lives, so that a large allocation fails as when memory runs out.
 class AddressSpaceLimit {
@@ -18,6 +22,15 @@ public:
     ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_saved); }
     AddressSpaceLimit(const AddressSpaceLimit &) = delete;
     AddressSpaceLimit &operator=(const AddressSpaceLimit &) = delete;
+
+    // Under AddressSanitizer freed memory waits in quarantine, its address space still taken;
+    // this gives it back, as the plain allocator does on free.
+    static void releaseFreed()
+    {
+#ifdef __SANITIZE_ADDRESS__
+        __sanitizer_purge_allocator();
+#endif
+    }
 
 private:
     static qint64 currentSize()
