@@ -2,6 +2,8 @@
 
 #include "common/Error.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace common {
@@ -51,6 +53,14 @@ std::optional<QString> wholeNumberText(double value)
 {
     const std::optional<qint64> whole = wholeNumber(value);
     return whole ? std::optional<QString>(QString::number(*whole)) : std::nullopt;
+}
+
+QString realText(double value)
+{
+    if (std::optional<QString> whole = wholeNumberText(value))
+        return *std::move(whole);
+    // What QVariant gives for a double, and so QSqlQuery::value() for a REAL.
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace common

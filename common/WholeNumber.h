@@ -20,5 +20,9 @@ std::optional<qint64> wholeNumber(double value);
 // "4.1e+01"); nothing when the value is not finite, has a fraction or lies beyond 2^53,
 // where a REAL no longer holds every whole number.
 std::optional<QString> wholeNumberText(double value);
+// The text of any stored REAL, as the grids and the running number show it: a whole number
+// within 2^53 as wholeNumberText gives it, any other value as Qt's SQLite driver gives it (the
+// shortest text that reads back as the same double: "0.1", "1e+20", "9007199254740994").
+QString realText(double value);
 
 } // namespace common

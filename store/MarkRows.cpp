@@ -166,12 +166,12 @@ private:
         const auto end = std::to_chars(m_number.data(), m_number.data() + m_number.size(), value).ptr;
         return { m_number.data(), size_t(end - m_number.data()) };
     }
-    // A REAL: its whole number when it holds one, else 15 significant digits.
+    // A REAL: its whole number when it holds one, else common::realText.
     std::string_view numberText(double value)
     {
         if (const std::optional<qint64> whole = common::wholeNumber(value))
             return numberText(*whole);
-        m_fraction = QString::number(value, 'g', 15).toStdString();
+        m_fraction = common::realText(value).toStdString();
         return m_fraction;
     }
 

@@ -51,9 +51,9 @@ void startGrid(common::StringGridModel &grid, MarkGridRow::Variant variant);
 
 // Appends every mark of Marking to the grid as the variant's rows, in the given order, in one
 // insertion: the view lays out once, however many marks there are. Each cell reads as the
-// stored field's text (a whole running number "100000", not "1e+05"; a missing or NULL
-// field empty), the flag columns as YesNoText. False when the read fails, with the rows read
-// before the failure appended.
+// stored field's text (a whole running number "100000", not "1e+05", any other REAL as
+// common::realText; a missing or NULL field empty), the flag columns as YesNoText. False when
+// the read fails, with the rows read before the failure appended.
 //
 // With `models`, a read that succeeds also gives what "SELECT model FROM Marking group by
 // model" returns when its own values tell it: every model a text of the table's model column,

@@ -400,10 +400,8 @@ std::optional<QString> MarkStore::highestNumber()
     const QVariant value = query.value(0);
     if (value.isNull())
         return QStringLiteral("0");
-    if (value.typeId() == QMetaType::Double) {
-        if (const std::optional<QString> whole = common::wholeNumberText(value.toDouble()))
-            return whole;
-    }
+    if (value.typeId() == QMetaType::Double)
+        return common::realText(value.toDouble());
     return value.toString();
 }
 

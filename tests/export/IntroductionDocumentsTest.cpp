@@ -93,6 +93,7 @@ TEST_F(IntroductionTest, FiltersTakePrintedOrHandedOnMarks)
             { "n", "M" } });
         EXPECT_EQ(documents().writeSingle(request(Inn, "0", c.filter)).end, End::Written);
         EXPECT_EQ(fileBytes("mark_7701234567.csv"), expected::document(Inn, c.fields));
+        EXPECT_EQ(flaggedInStore(), c.flagged);
         EXPECT_EQ(flaggedInGrid(), c.flagged);
     }
 }
@@ -122,7 +123,7 @@ TEST_F(IntroductionTest, EverythingInCirculationIsRefusedByOneDocumentAndWritesN
     const IntroductionOutcome split = documents().writeSplit(request(Inn, "3"));
     EXPECT_EQ(split.end, End::Written);
     EXPECT_TRUE(documentFiles().isEmpty());
-    EXPECT_EQ(flags->statements, 0);
+    EXPECT_EQ(flags->idsHanded, 0);
 }
 
 TEST_F(IntroductionTest, OutstandingMarkOfAnotherModelStillLetsTheDocumentBeWritten)
@@ -146,7 +147,7 @@ TEST_F(IntroductionTest, SecondRunWritesOnlyWhatTheFirstLeftAndReplacesTheFile)
 
     EXPECT_EQ(fileBytes("mark_7701234567.csv"), expected::document(Inn, { "b1", "b2" }));
     EXPECT_EQ(flaggedInStore(), QList<int>({ 1, 2, 3, 4 }));
-    EXPECT_EQ(flags->statements, 4);
+    EXPECT_EQ(flags->idsHanded, 4);
 }
 
 TEST_F(IntroductionTest, AnyInnButAnEmptyOneGoesUnchangedIntoTheNameAndLineTwo)
@@ -208,7 +209,7 @@ TEST_F(IntroductionTest, ChecksComeInOrderAndChangeNothing)
     EXPECT_TRUE(QDir(folder.path()).entryList({ "*.csv" }, QDir::Files | QDir::Dirs).isEmpty());
     EXPECT_TRUE(documentFiles().isEmpty());
     EXPECT_TRUE(QDir(folder.path() + "..").entryList({ "mark_*" }).isEmpty());
-    EXPECT_EQ(flags->statements, 0);
+    EXPECT_EQ(flags->idsHanded, 0);
     EXPECT_EQ(flaggedInGrid(), QList<int>({ 2 }));
 }
 
@@ -466,7 +467,7 @@ TEST_F(IntroductionTest, FileThatCannotBeCreatedEndsTheRunWithItsCauseAndFlagsNo
     EXPECT_TRUE(documentFiles().isEmpty());
     EXPECT_TRUE(flaggedInStore().isEmpty());
     EXPECT_TRUE(flaggedInGrid().isEmpty());
-    EXPECT_EQ(flags->statements, 0);
+    EXPECT_EQ(flags->idsHanded, 0);
 }
 
 TEST_F(IntroductionTest, FileThatCannotBeWrittenEndsTheRunWithItsCauseAndKeepsOnlyTheEarlierDocumentsFlags)

@@ -34,6 +34,9 @@ const char *const ReadCsv = "import csv, json, sys\n"
 void IntroductionTest::SetUp()
 {
     store::creatBased();
+    // Ids well apart from the running numbers: a flag written for the one in place of the
+    // other shows.
+    marktable::exec("INSERT INTO sqlite_sequence (name, seq) VALUES ('Marking', 1000)");
 }
 
 void IntroductionTest::load(const QList<StoredMark> &marks)

@@ -15,17 +15,24 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// The program's own flag writes through the store, counted, with a look-in after each commit
-// so that a test can lock the table between two groups.
+// The program's own flag writes through the store, as the export screen makes them: each
+// group's ids handed over at once. Counted, with a look-in after each commit so that a test
+// can lock the table between two groups.
 class WatchedPriceFlags final : public exporting::PriceFlags {
 public:
     explicit WatchedPriceFlags(const store::LocalConnection &connection) : m_flags(connection) { }
 
     bool beginGroup() override { return m_flags.beginGroup(); }
+    // The screen's run never flags one id alone.
     bool setInCirculation(const QString &id) override
     {
-        ++statements;
-        return m_flags.setInCirculation(id);
+        ADD_FAILURE() << "a single flag write for id " << id.toStdString();
+        return false;
+    }
+    qsizetype setAllInCirculation(const QStringList &ids) override
+    {
+        idsHanded += ids.size();
+        return m_flags.setAllInCirculation(ids);
     }
     bool commitGroup() override
     {
@@ -39,7 +46,8 @@ public:
 
     // Runs after each successful commit with the number of commits so far.
     std::function<void(int commits)> afterCommit;
-    int statements = 0;
+    // The ids handed to the flag writes, each time it was.
+    qsizetype idsHanded = 0;
 
 private:
     exporting::StorePriceFlags m_flags;

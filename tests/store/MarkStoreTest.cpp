@@ -289,23 +289,82 @@ TEST_F(MarkStoreGateway, InsertsBoundValuesAndNumbersOnFromTheHighest)
     EXPECT_FALSE(rows[1][1].isNull());
 }
 
-TEST_F(MarkStoreGateway, HighestNumberReadsAsTextWholeOrNot)
+namespace {
+
+// The grid rows the export grid shows for the marks of Marking, in table order.
+QList<QStringList> exportRows(store::MarkStore &marks, bool &read)
 {
+    common::StringGridModel grid;
+    store::startGrid(grid, store::MarkGridRow::Variant::Export);
+    read = store::readGridRows(marks, store::MarkOrder::AsStored, store::MarkGridRow::Variant::Export, grid);
+    QList<QStringList> rows;
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid.columnCount(); ++c)
+            cells << grid.cell(c, r);
+        rows << cells;
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(MarkStoreGateway, AStoredRealReadsInTheGridAndAsTheHighestNumberAsTheDriverGivesIt)
+{
+    // A whole number within 2^53 reads as its digits ("100000", not the driver's "1e+05");
+    // any other value as Qt's own SQLite driver gives it through QSqlQuery.
+    enum class Reads { Digits, AsTheDriver };
+    constexpr double TwoTo53 = 9007199254740992.0;
     const struct {
         const char *name;
-        QVariant stored;
-        QString text;
+        double stored;
+        Reads reads;
     } cases[] = {
-        { "whole", 41.0, "41" },
-        { "beyond 32 bits", 2147483647.0, "2147483647" },
-        { "fraction", 41.5, "41.5" },
-        { "beyond 2^53", 1e300, "1e+300" },
-        { "infinite", std::numeric_limits<double>::infinity(), "inf" },
+        { "whole", 41.0, Reads::Digits },
+        { "beyond 32 bits", 2147483647.0, Reads::Digits },
+        { "the driver's 1e+05", 100000.0, Reads::Digits },
+        { "1e15", 1e15, Reads::Digits },
+        { "2^53", TwoTo53, Reads::Digits },
+        { "-2^53", -TwoTo53, Reads::Digits },
+        { "fifteen nines", 999999999999999.0, Reads::Digits },
+        { "fraction", 41.5, Reads::AsTheDriver },
+        { "beyond 2^53", 1e300, Reads::AsTheDriver },
+        { "2^53 + 2", TwoTo53 + 2, Reads::AsTheDriver },
+        { "1e16", 1e16, Reads::AsTheDriver },
+        { "-1e16", -1e16, Reads::AsTheDriver },
+        { "eighteen digits", 123456789012345678.0, Reads::AsTheDriver },
+        { "1e20", 1e20, Reads::AsTheDriver },
+        { "-1e300", -1e300, Reads::AsTheDriver },
+        { "largest", std::numeric_limits<double>::max(), Reads::AsTheDriver },
+        { "infinite", std::numeric_limits<double>::infinity(), Reads::AsTheDriver },
+        { "minus infinite", -std::numeric_limits<double>::infinity(), Reads::AsTheDriver },
+        { "eight digits", 1.2345678, Reads::AsTheDriver },
+        { "a tenth", 0.1, Reads::AsTheDriver },
+        { "a third", 1.0 / 3, Reads::AsTheDriver },
+        { "minus two thirds", -2.0 / 3, Reads::AsTheDriver },
+        { "1e-7", 1e-7, Reads::AsTheDriver },
+        { "twelve digits", 123456.789012, Reads::AsTheDriver },
+        { "half past 2^52", 4503599627370495.5, Reads::AsTheDriver },
+        { "smallest", std::numeric_limits<double>::denorm_min(), Reads::AsTheDriver },
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         marktable::exec("delete from Marking");
-        marktable::exec("INSERT INTO Marking (Namber) VALUES (?)", { c.stored });
-        EXPECT_EQ(store::MarkStore(connection).highestNumber(), std::optional<QString>(c.text)) << c.name;
+        marktable::exec("INSERT INTO Marking (Namber, Marking) VALUES (?, 'c')", { c.stored });
+        const QList<QVariantList> stored = marktable::rows("select Namber from Marking");
+        ASSERT_EQ(stored.size(), 1);
+        const QVariant &driver = stored[0][0];
+        ASSERT_EQ(driver.typeId(), QMetaType::Double);
+        const QString text
+            = c.reads == Reads::Digits ? QString::number(driver.toLongLong()) : driver.toString();
+
+        store::MarkStore marks(connection);
+        EXPECT_EQ(marks.highestNumber(), std::optional<QString>(text)) << text.toStdString();
+        bool read = false;
+        const QList<QStringList> rows = exportRows(marks, read);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0][store::MarkGridRow::Namber].toStdString(), text.toStdString());
     }
 }
 
@@ -757,26 +816,6 @@ TEST(MarkStore, CreationInAFolderThatCannotHoldTheFileRaisesWithTheCause)
     QFile::setPermissions(folder.path(), writable);
     EXPECT_FALSE(QFileInfo::exists(folder.file("Marking.mdb")));
 }
-
-namespace {
-
-// The grid rows the export grid shows for the marks of Marking, in table order.
-QList<QStringList> exportRows(store::MarkStore &marks, bool &read)
-{
-    common::StringGridModel grid;
-    store::startGrid(grid, store::MarkGridRow::Variant::Export);
-    read = store::readGridRows(marks, store::MarkOrder::AsStored, store::MarkGridRow::Variant::Export, grid);
-    QList<QStringList> rows;
-    for (int r = 1; r < grid.rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < grid.columnCount(); ++c)
-            cells << grid.cell(c, r);
-        rows << cells;
-    }
-    return rows;
-}
-
-} // namespace
 
 TEST_F(MarkStoreGateway, GridRowsShowEachStoredValueAsItsText)
 {
