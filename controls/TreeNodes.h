@@ -7,6 +7,7 @@
 #include <vector>
 
 class TCustomCheckTreeView;
+class TTreeNodes;
 
 // The object hung on a goods-group node. A node never owns it: whoever creates it keeps it
 // alive at least as long as the node, e.g. by giving it a Qt parent (the main window, or the
@@ -42,7 +43,8 @@ public:
     // 0 for a top-level node.
     int level() const;
     TTreeNode *parentNode() const;
-    // Position in display order: a node, then its whole subtree, then its next sibling.
+    // Position in display order: a node, then its whole subtree, then its next sibling; -1
+    // once the node is out of its tree.
     int absoluteIndex() const;
 
     // The item as a node; null for null or for an item not made by TTreeNodes.
@@ -51,9 +53,9 @@ public:
 private:
     friend class TTreeNodes;
     friend class TCustomCheckTreeView;
-    TTreeNode(const QString &text, TTreeViewData *data);
-    TCustomCheckTreeView *tree() const;
+    TTreeNode(const QString &text, TTreeViewData *data, TTreeNodes &nodes);
 
+    TTreeNodes *m_nodes;
     int m_stateIndex = -1;
     int m_imageIndex = 0;
     int m_absoluteIndex = -1; // kept by TTreeNodes
@@ -62,10 +64,14 @@ private:
 
 // The node list of a check tree: the nodes by absolute index (display order).
 // Lookups by index are cheap; adding a node that ends up last in display order (the usual
-// way trees are filled, top to bottom) keeps them cheap.
+// way trees are filled, top to bottom) keeps them cheap. Between beginUpdate and endUpdate
+// such nodes are held back from the tree widget, each top-level node with its subtree, and
+// the tree takes them all in one insertion at the end: it is told of one change and lays
+// itself out once, however many nodes came. The list reads the same meanwhile.
 class TTreeNodes {
 public:
     explicit TTreeNodes(TCustomCheckTreeView &tree);
+    ~TTreeNodes();
     TTreeNodes(const TTreeNodes &) = delete;
     TTreeNodes &operator=(const TTreeNodes &) = delete;
 
@@ -86,7 +92,8 @@ public:
     // Removes every node (data objects are not freed).
     void clear();
 
-    // Between begin and end the tree does not redraw; the end repaints it. Nests.
+    // Between begin and end the tree does not redraw; the end hands it the nodes held back
+    // and repaints it. Nests.
     void beginUpdate();
     void endUpdate();
 
@@ -99,8 +106,15 @@ private:
     bool endsDisplayOrder(const QTreeWidgetItem *parent) const;
     void appendToOrder(TTreeNode *node);
     TTreeNode *place(TTreeNode *parent, int row, const QString &text, TTreeViewData *data);
+    // Whether a new node at that place, last in display order, waits for the update's end.
+    bool holdsBack(const TTreeNode *parent, int row) const;
+    bool isHeldBack(const QTreeWidgetItem *item) const;
+    // Hands the held-back top-level nodes, with their subtrees, to the tree in one insertion.
+    void attachHeldBack();
 
     TCustomCheckTreeView &m_tree;
+    // Top-level nodes not in the tree widget yet; they and their subtrees end the display order.
+    QList<QTreeWidgetItem *> m_heldBack;
     mutable std::vector<TTreeNode *> m_order;
     mutable bool m_orderValid = true;
     bool m_editing = false;

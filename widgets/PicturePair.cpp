@@ -59,7 +59,7 @@ QPixmap glyphPixmap(Glyph glyph, QColor color)
 }
 
 PicturePair::PicturePair(QLabel *plain, QLabel *twin, Glyph glyph, QString hint, QObject *parent)
-    : QObject(parent), m_plain(plain), m_twin(twin), m_hint(std::move(hint))
+    : QObject(parent), m_plain(plain), m_twin(twin), m_glyph(glyph), m_hint(std::move(hint))
 {
     for (QLabel *picture : { m_plain, m_twin }) {
         picture->setAlignment(Qt::AlignCenter);
@@ -67,7 +67,6 @@ PicturePair::PicturePair(QLabel *plain, QLabel *twin, Glyph glyph, QString hint,
         picture->installEventFilter(this);
     }
     m_plain->setPixmap(glyphPixmap(glyph, QColor(PlainColor)));
-    m_twin->setPixmap(glyphPixmap(glyph, QColor(TwinColor)));
     m_twin->setCursor(Qt::PointingHandCursor);
     m_twin->setToolTip(QString());
     showTwin(false);
@@ -75,6 +74,10 @@ PicturePair::PicturePair(QLabel *plain, QLabel *twin, Glyph glyph, QString hint,
 
 void PicturePair::showTwin(bool twinShown)
 {
+    if (twinShown && !m_twinDrawn) {
+        m_twin->setPixmap(glyphPixmap(m_glyph, QColor(TwinColor)));
+        m_twinDrawn = true;
+    }
     m_twin->setVisible(twinShown);
     m_plain->setVisible(!twinShown);
 }

@@ -40,6 +40,9 @@ private:
 
     QLabel *m_plain;
     QLabel *m_twin;
+    Glyph m_glyph;
+    // The twin's picture is drawn when the twin is first shown: most never are.
+    bool m_twinDrawn = false;
     QString m_hint;
     bool m_hintOn = false;
     bool m_pressed = false;

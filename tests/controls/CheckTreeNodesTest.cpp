@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace checktree;
@@ -81,6 +83,106 @@ TEST(CheckTreeNodes, ClearingThroughTheTreeWidgetAlsoEmptiesTheList)
     EXPECT_EQ(tree.Items().count(), 0);
     tree.Items().addRoot("D");
     EXPECT_EQ(describe(tree), "D-");
+}
+
+// The tree widget's own items, written like describe().
+QString widgetShape(const QTreeWidget &tree)
+{
+    QStringList tokens;
+    std::function<void(const QTreeWidgetItem *, int)> visit = [&](const QTreeWidgetItem *item, int level) {
+        const int state = TTreeNode::from(const_cast<QTreeWidgetItem *>(item))->stateIndex();
+        tokens << QString(level, u'.') + item->text(0)
+                + (state == -1 ? QStringLiteral("-") : QString::number(state));
+        for (int row = 0; row < item->childCount(); ++row)
+            visit(item->child(row), level + 1);
+    };
+    for (int row = 0; row < tree.topLevelItemCount(); ++row)
+        visit(tree.topLevelItem(row), 0);
+    return tokens.join(u' ');
+}
+
+bool indexesFollowDisplayOrder(const TCustomCheckTreeView &tree)
+{
+    for (int index = 0; index < tree.Items().count(); ++index)
+        if (tree.Items().node(index)->absoluteIndex() != index)
+            return false;
+    return true;
+}
+
+// Nodes added in display order during an update reach the tree widget in one insertion at its
+// end; meanwhile the node list reads as without the update, whatever else is done to it.
+TEST(CheckTreeNodes, AnUpdateReadsLikeNoUpdateAndHandsTheTreeItsNodesAtOnce)
+{
+    const struct {
+        const char *name;
+        std::function<void(TTreeNodes &)> fill;
+        bool oneInsertion; // all nodes reach the tree widget at the update's end
+    } cases[] = {
+        { "appended in display order",
+            [](TTreeNodes &nodes) {
+                TTreeNode *a = nodes.addRoot("A");
+                nodes.addChild(nodes.addChild(a, "A1"), "A1a")->setStateIndex(2);
+                nodes.addChild(nodes.addRoot("B"), "B1");
+            },
+            true },
+        { "a child under an earlier node",
+            [](TTreeNodes &nodes) {
+                TTreeNode *a = nodes.addRoot("A");
+                TTreeNode *b = nodes.addRoot("B");
+                nodes.addChild(a, "A1");
+                nodes.addChild(b, "B1");
+            },
+            false },
+        { "inserted before a node held back",
+            [](TTreeNodes &nodes) {
+                nodes.addRoot("A");
+                TTreeNode *b = nodes.addRoot("B");
+                nodes.insertBefore(b, "X");
+                nodes.addChild(b, "B1");
+            },
+            false },
+        { "a node held back removed",
+            [](TTreeNodes &nodes) {
+                TTreeNode *a = nodes.addRoot("A");
+                nodes.addChild(a, "A1");
+                nodes.addRoot("B");
+                nodes.remove(a);
+                nodes.addRoot("C");
+            },
+            false },
+        { "cleared midway",
+            [](TTreeNodes &nodes) {
+                nodes.addRoot("A");
+                nodes.clear();
+                nodes.addChild(nodes.addRoot("B"), "B1");
+            },
+            true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TXPCheckTreeView plain;
+        c.fill(plain.Items());
+        const QString expected = describe(plain);
+
+        TXPCheckTreeView tree;
+        int insertions = 0;
+        QObject::connect(tree.model(), &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+        tree.Items().beginUpdate();
+        c.fill(tree.Items());
+        EXPECT_EQ(describe(tree), expected);
+        EXPECT_TRUE(indexesFollowDisplayOrder(tree));
+        tree.Items().endUpdate();
+        if (c.oneInsertion) {
+            EXPECT_EQ(insertions, 1);
+        }
+        EXPECT_EQ(describe(tree), expected);
+        EXPECT_EQ(widgetShape(tree), expected);
+        EXPECT_TRUE(indexesFollowDisplayOrder(tree));
+    }
+    // A tree that goes while nodes are held back frees them (the sanitizers' leak check).
+    TXPCheckTreeView tree;
+    tree.Items().beginUpdate();
+    tree.Items().addChild(tree.Items().addRoot("A"), "A1");
 }
 
 TEST(CheckTreeNodes, UpdatesStayOffUntilTheOutermostEnd)
