@@ -186,20 +186,24 @@ void StringGridModel::makeRows(int first, int rows)
 
 void StringGridModel::rebuild(int rows, int columns)
 {
-    const std::vector<Block<quint64>> oldBlocks = std::move(m_blocks);
-    const Texts oldTexts = std::move(m_texts);
-    const int oldColumns = m_columns;
-    m_blocks.clear();
-    m_texts = Texts();
-    m_columns = columns;
-    makeRows(0, rows);
-    const int kept = std::min(columns, oldColumns);
-    for (int r = 0; r < rows; ++r) {
-        const quint64 *from = cellsOf(oldBlocks, oldColumns, r);
-        quint64 *to = rowCells(r);
-        for (int c = 0; c < kept; ++c)
-            to[c] = oldTexts.copyTo(m_texts, from[c]);
+    // Built aside and then taken: when memory runs out the grid stays as it was.
+    std::vector<Block<quint64>> blocks;
+    while (blocks.size() * BlockRows < size_t(rows)) {
+        Block<quint64> block(allocateBlock<quint64>(size_t(BlockRows) * size_t(columns)));
+        blocks.push_back(std::move(block));
     }
+    Texts texts;
+    const int kept = std::min(columns, m_columns);
+    for (int r = 0; r < rows; ++r) {
+        const quint64 *from = rowCells(r);
+        quint64 *to = cellsOf(blocks, columns, r);
+        std::fill_n(to, columns, TextHandle(0));
+        for (int c = 0; c < kept; ++c)
+            to[c] = m_texts.copyTo(texts, from[c]);
+    }
+    m_blocks = std::move(blocks);
+    m_texts = std::move(texts);
+    m_columns = columns;
 }
 
 void StringGridModel::setRowCount(int rows)
@@ -292,6 +296,15 @@ void StringGridModel::RowAppender::setHandle(int column, TextHandle text)
     // A row is cut to the grid's columns.
     if (m_row && column >= 0 && column < m_grid.m_columns)
         m_row[column] = text;
+}
+
+void StringGridModel::RowAppender::discard()
+{
+    if (m_built == 0)
+        return;
+    m_built = 0;
+    m_row = nullptr;
+    m_grid.rebuild(m_grid.m_rows, m_grid.m_columns);
 }
 
 void StringGridModel::RowAppender::finish()

@@ -55,6 +55,8 @@ public:
         void setHandle(int column, TextHandle text);
         // Shows the rows built so far.
         void finish();
+        // Lets go of the rows built since the last finish, never shown, and of their texts.
+        void discard();
 
     private:
         StringGridModel &m_grid;
