@@ -83,17 +83,44 @@ char *StringGridModel::Texts::packRoom(qsizetype bytes, qsizetype alignment, qui
     }
     if (block >= MaxPacks)
         return nullptr;
-    while (m_packs.size() <= block)
-        m_packs.emplace_back(allocateBlock<char>(size_t(PackSize)));
+    while (m_packs.size() <= block) {
+        Block<char> pack(allocateBlock<char>(size_t(PackSize)));
+        if (m_packs.size() == m_packs.capacity())
+            m_packs.reserve(2 * m_packs.size() + 1);
+        m_ownPacks.push_back(std::move(pack));
+        m_packs.push_back(m_ownPacks.back().get());
+    }
     m_packEnd = at + quint64(bytes);
     place = static_cast<quint32>(at);
-    return m_packs[block].get() + offset;
+    return m_packs[block] + offset;
+}
+
+void StringGridModel::Texts::keep(const QByteArray &bytes)
+{
+    // The bytes take whole blocks of places after every block in use; texts packed later
+    // start in a block after them.
+    const quint64 first = m_packs.size();
+    const quint64 blocks = (quint64(bytes.size()) + PackSize - 1) >> PackBits;
+    if (blocks == 0 || first + blocks > MaxPacks)
+        return;
+    m_kept.reserve(m_kept.size() + 1);
+    m_packs.reserve(m_packs.size() + blocks);
+    m_kept.push_back(bytes);
+    for (quint64 b = 0; b < blocks; ++b)
+        m_packs.push_back(const_cast<char *>(m_kept.back().constData()) + b * PackSize);
+    m_packEnd = (first + blocks) << PackBits;
+    m_lastKept = QLatin1StringView(m_kept.back().constData(), m_kept.back().size());
+    m_lastKeptPlace = static_cast<quint32>(first << PackBits);
 }
 
 StringGridModel::TextHandle StringGridModel::Texts::packedLatin1(QLatin1StringView text)
 {
     if (text.isEmpty())
         return 0;
+    const auto offset = quintptr(text.data()) - quintptr(m_lastKept.data());
+    if (offset < quintptr(m_lastKept.size()) && quintptr(text.size()) <= quintptr(m_lastKept.size()) - offset
+        && quint64(text.size()) <= LengthMask)
+        return (quint64(text.size()) << LengthShift) | (m_lastKeptPlace + quint32(offset));
     quint32 place = 0;
     char *room = packRoom(text.size(), 1, place);
     if (!room)
@@ -129,7 +156,7 @@ QString StringGridModel::Texts::text(TextHandle handle) const
         return m_shared[static_cast<quint32>(handle)];
     const auto place = static_cast<quint32>(handle);
     const auto length = static_cast<qsizetype>((handle >> LengthShift) & LengthMask);
-    const char *at = m_packs[place >> PackBits].get() + (place & quint32(PackSize - 1));
+    const char *at = m_packs[place >> PackBits] + (place & quint32(PackSize - 1));
     if (handle & WideBit)
         return QString(reinterpret_cast<const QChar *>(at), length);
     return QString::fromLatin1(at, length);
@@ -289,6 +316,11 @@ StringGridModel::TextHandle StringGridModel::RowAppender::setPackedLatin1(int co
     const TextHandle handle = m_grid.m_texts.packedLatin1(text);
     setHandle(column, handle);
     return handle;
+}
+
+void StringGridModel::RowAppender::keepLatin1(const QByteArray &bytes)
+{
+    m_grid.m_texts.keep(bytes);
 }
 
 void StringGridModel::RowAppender::setHandle(int column, TextHandle text)

@@ -59,6 +59,9 @@ public:
         }
     }
 
+    // The file's bytes when its text is ASCII (the lines are views into them), else empty.
+    const QByteArray &asciiBytes() const { return m_bytes; }
+
 private:
     bool m_ascii = false;
     QByteArray m_bytes;

@@ -64,8 +64,10 @@ void TFrame9::Image2Click()
         const std::optional<common::TextFile> text = intake::readMarkFile(path);
         if (!text)
             return loadError();
-        // Each line goes from the file's text straight into the grid's packed cells.
+        // Each line goes from the file's text straight into the grid's packed cells; the bytes
+        // of an ASCII file are kept whole and its lines are not copied.
         common::StringGridModel::RowAppender rows(grid.cells());
+        rows.keepLatin1(text->asciiBytes());
         qsizetype number = 0;
         char digits[24];
         try {

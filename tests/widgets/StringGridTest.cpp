@@ -83,6 +83,53 @@ TEST(StringGridCells, KeepEveryTextThroughCutsGrowthAndColumnChanges)
     EXPECT_EQ(cells.cell(4, 6000), "");
 }
 
+TEST(StringGridCells, TextsTakenFromKeptBytesReadBackBesideCopiedOnesAndOutliveACut)
+{
+    // Kept bytes over three packing blocks; texts packed before and after them by copy, those
+    // after filling several blocks of their own.
+    QByteArray bytes(5 << 20, 'k');
+    for (qsizetype i = 0; i < bytes.size(); i += 7)
+        bytes[i] = char('a' + i % 26);
+    const QByteArray original(bytes.constData(), bytes.size());
+    const struct {
+        qsizetype at;
+        qsizetype size;
+    } views[] = { { 0, 1 }, { 100, 80 }, { (2 << 20) - 40, 80 }, { bytes.size() - 3, 3 }, { 0, 3 << 20 } };
+    const auto wide = [](qsizetype at) { return QString(1 << 19, QChar(0x410 + int(at % 32))); };
+
+    common::StringGridModel cells;
+    cells.setColumnCount(3);
+    {
+        common::StringGridModel::RowAppender rows(cells);
+        rows.startRow();
+        rows.setPacked(0, QStringLiteral("before"));
+        rows.keepLatin1(bytes);
+        for (const auto &v : views) {
+            rows.startRow();
+            rows.setPackedLatin1(0, QLatin1StringView("copied after"));
+            rows.setPackedLatin1(1, QLatin1StringView(bytes.constData() + v.at, v.size));
+            rows.setPacked(2, wide(v.at));
+        }
+    }
+    const auto check = [&] {
+        EXPECT_EQ(cells.cell(0, 0), "before");
+        for (int r = 1; r < cells.rowCount(); ++r) {
+            const auto &v = views[size_t(r - 1)];
+            EXPECT_EQ(cells.cell(0, r), "copied after") << r;
+            EXPECT_EQ(cells.cell(1, r), QLatin1StringView(original.constData() + v.at, v.size)) << r;
+            EXPECT_EQ(cells.cell(2, r), wide(v.at)) << r;
+        }
+    };
+    ASSERT_EQ(cells.rowCount(), 6);
+    check();
+    EXPECT_TRUE(bytes == original); // nothing packed into them
+
+    // Cut: the kept texts are copied out and the grid lets the bytes go.
+    bytes = QByteArray();
+    cells.setRowCount(5);
+    check();
+}
+
 TEST_F(Grid, DoubleClickOnACellMakesItsRowCurrentButNotOnTheFixedColumnOrBelowTheRows)
 {
     QSignalSpy doubleClicks(&grid, &widgets::StringGrid::cellDoubleClicked);
