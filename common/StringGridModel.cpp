@@ -87,17 +87,44 @@ char *StringGridModel::Texts::packRoom(qsizetype bytes, qsizetype alignment, qui
     }
     if (block >= MaxPacks)
         return nullptr;
-    while (m_packs.size() <= block)
-        m_packs.emplace_back(allocateBlock<char>(size_t(PackSize)));
+    while (m_packs.size() <= block) {
+        Block<char> pack(allocateBlock<char>(size_t(PackSize)));
+        if (m_packs.size() == m_packs.capacity())
+            m_packs.reserve(2 * m_packs.size() + 1);
+        m_ownPacks.push_back(std::move(pack));
+        m_packs.push_back(m_ownPacks.back().get());
+    }
     m_packEnd = at + quint64(bytes);
     place = static_cast<quint32>(at);
-    return m_packs[block].get() + offset;
+    return m_packs[block] + offset;
+}
+
+void StringGridModel::Texts::keep(const QByteArray &bytes)
+{
+    // The bytes take whole blocks of places after every block in use; texts packed later
+    // start in a block after them.
+    const quint64 first = m_packs.size();
+    const quint64 blocks = (quint64(bytes.size()) + PackSize - 1) >> PackBits;
+    if (blocks == 0 || first + blocks > MaxPacks)
+        return;
+    m_kept.reserve(m_kept.size() + 1);
+    m_packs.reserve(m_packs.size() + blocks);
+    m_kept.push_back(bytes);
+    for (quint64 b = 0; b < blocks; ++b)
+        m_packs.push_back(const_cast<char *>(m_kept.back().constData()) + b * PackSize);
+    m_packEnd = (first + blocks) << PackBits;
+    m_lastKept = QLatin1StringView(m_kept.back().constData(), m_kept.back().size());
+    m_lastKeptPlace = static_cast<quint32>(first << PackBits);
 }
 
 StringGridModel::TextHandle StringGridModel::Texts::packedLatin1(QLatin1StringView text)
 {
     if (text.isEmpty())
         return 0;
+    const auto offset = quintptr(text.data()) - quintptr(m_lastKept.data());
+    if (offset < quintptr(m_lastKept.size()) && quintptr(text.size()) <= quintptr(m_lastKept.size()) - offset
+        && quint64(text.size()) <= LengthMask)
+        return (quint64(text.size()) << LengthShift) | (m_lastKeptPlace + quint32(offset));
     quint32 place = 0;
     char *room = packRoom(text.size(), 1, place);
     if (!room)
@@ -133,7 +160,7 @@ QString StringGridModel::Texts::text(TextHandle handle) const
         return m_shared[static_cast<quint32>(handle)];
     const auto place = static_cast<quint32>(handle);
     const auto length = static_cast<qsizetype>((handle >> LengthShift) & LengthMask);
-    const char *at = m_packs[place >> PackBits].get() + (place & quint32(PackSize - 1));
+    const char *at = m_packs[place >> PackBits] + (place & quint32(PackSize - 1));
     if (handle & WideBit)
         return QString(reinterpret_cast<const QChar *>(at), length);
     return QString::fromLatin1(at, length);
@@ -154,9 +181,20 @@ void StringGridModel::Texts::cutTo(std::pair<size_t, quint64> end) noexcept
         m_sharedAt.remove(m_shared[i]);
     m_shared.erase(m_shared.begin() + std::ptrdiff_t(end.first), m_shared.end());
     m_packEnd = end.second;
+    // Blocks come in the order they were added, our own and the kept bytes' alike: the last
+    // ones go first, each with what holds its memory.
     const size_t used = size_t((m_packEnd + quint64(PackSize) - 1) >> PackBits);
-    if (m_packs.size() > used)
-        m_packs.erase(m_packs.begin() + std::ptrdiff_t(used), m_packs.end());
+    while (m_packs.size() > used) {
+        const char *const pack = m_packs.back();
+        m_packs.pop_back();
+        if (!m_ownPacks.empty() && m_ownPacks.back().get() == pack) {
+            m_ownPacks.pop_back();
+        } else if (!m_kept.empty() && m_kept.back().constData() == pack) {
+            if (m_lastKept.data() == pack)
+                m_lastKept = QLatin1StringView();
+            m_kept.pop_back();
+        }
+    }
 }
 
 StringGridModel::~StringGridModel() = default;
@@ -316,6 +354,11 @@ StringGridModel::TextHandle StringGridModel::RowAppender::setPackedLatin1(int co
     const TextHandle handle = m_grid.m_texts.packedLatin1(text);
     setHandle(column, handle);
     return handle;
+}
+
+void StringGridModel::RowAppender::keepLatin1(const QByteArray &bytes)
+{
+    m_grid.m_texts.keep(bytes);
 }
 
 void StringGridModel::RowAppender::setHandle(int column, TextHandle text)

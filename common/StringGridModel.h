@@ -55,6 +55,9 @@ public:
         TextHandle setShared(int column, const QString &text);
         TextHandle setPacked(int column, QStringView text);
         TextHandle setPackedLatin1(int column, QLatin1StringView text);
+        // Keeps Latin-1 bytes whole in the grid: a text that setPackedLatin1 then takes from
+        // within them is not copied. For a large text cut into many cells (a file's lines).
+        void keepLatin1(const QByteArray &bytes);
         void setHandle(int column, TextHandle text);
         // Shows the rows built so far. Throws std::bad_alloc, the rows let go, when memory
         // is too short for the views to take them in: a view runs out of it without throwing.
@@ -81,6 +84,7 @@ private:
         TextHandle shared(const QString &text);
         TextHandle packed(QStringView text);
         TextHandle packedLatin1(QLatin1StringView text);
+        void keep(const QByteArray &bytes);
         QString text(TextHandle handle) const;
         // The same text kept the same way in another store.
         TextHandle copyTo(Texts &other, TextHandle handle) const;
@@ -95,9 +99,15 @@ private:
 
         std::vector<QString> m_shared;
         QHash<QString, quint32> m_sharedAt;
-        // Packed texts, in blocks that never move, addressed by a 32-bit place.
-        std::vector<Block<char>> m_packs;
+        // Packed texts, in blocks that never move, addressed by a 32-bit place: the blocks
+        // of our own and, block by block, the kept bytes.
+        std::vector<char *> m_packs;
+        std::vector<Block<char>> m_ownPacks;
+        std::vector<QByteArray> m_kept;
         quint64 m_packEnd = 0;
+        // The last kept bytes and their place.
+        QLatin1StringView m_lastKept;
+        quint32 m_lastKeptPlace = 0;
     };
 
     // Rows are kept in blocks that never move: the cells of a block's rows, row after row.

@@ -44,20 +44,29 @@ QString decodeTextFile(const QByteArray &bytes)
 QStringList splitLines(const QString &text)
 {
     QStringList lines;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(text.mid(start));
+    forEachLine(reinterpret_cast<const char16_t *>(text.utf16()), text.size(),
+        [&lines](const char16_t *line, qsizetype length) {
+            lines.append(QString(reinterpret_cast<const QChar *>(line), length));
+        });
     return lines;
+}
+
+TextFile::TextFile(QByteArray bytes)
+{
+    // ASCII reads the same under every decoding without a byte-order mark, and under a UTF-8
+    // one after it; the UTF-16 marks are no ASCII.
+    const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const char *const data = bytes.constData();
+    unsigned char any = 0;
+    for (qsizetype i = start; i < bytes.size(); ++i)
+        any |= static_cast<unsigned char>(data[i]);
+    if (any < 0x80) {
+        m_ascii = true;
+        m_start = start;
+        m_bytes = std::move(bytes);
+    } else {
+        m_text = decodeTextFile(bytes);
+    }
 }
 
 } // namespace common

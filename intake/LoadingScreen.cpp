@@ -11,6 +11,9 @@
 
 #include <QUuid>
 
+#include <charconv>
+#include <type_traits>
+
 namespace {
 const QStringList FootwearKinds = { QStringLiteral("Мужская"), QStringLiteral("Женская"),
     QStringLiteral("Детская"), QStringLiteral("Унисекс") };
@@ -58,14 +61,26 @@ void TFrame9::Image2Click()
     const auto loadError = [] { platform::messages().showMessage(QStringLiteral("Ошибка загрузки файла")); };
     // A file larger than memory fails here like any unreadable one.
     try {
-        const std::optional<QStringList> lines = intake::readMarkFile(path);
-        if (!lines)
+        const std::optional<common::TextFile> text = intake::readMarkFile(path);
+        if (!text)
             return loadError();
-        std::vector<QStringList> rows;
-        rows.reserve(static_cast<size_t>(lines->size()));
-        for (qsizetype i = 0; i < lines->size(); ++i)
-            rows.push_back({ QString::number(i + 1), lines->at(i) });
-        grid.cells().appendRows(std::move(rows));
+        // Each line goes from the file's text straight into the grid's packed cells; the bytes
+        // of an ASCII file are kept whole and its lines are not copied.
+        common::StringGridModel::RowAppender rows(grid.cells());
+        rows.keepLatin1(text->asciiBytes());
+        qsizetype number = 0;
+        char digits[24];
+        // A file that does not fit shows none of its rows: the appender drops them.
+        text->forEachLine([&](auto line) {
+            rows.startRow();
+            const char *const end = std::to_chars(digits, digits + sizeof digits, ++number).ptr;
+            rows.setPackedLatin1(0, QLatin1StringView(digits, end));
+            if constexpr (std::is_same_v<decltype(line), QLatin1StringView>)
+                rows.setPackedLatin1(1, line);
+            else
+                rows.setPacked(1, line);
+        });
+        rows.finish();
     } catch (const std::bad_alloc &e) {
         common::logFailure("Mark file", e);
         loadError();

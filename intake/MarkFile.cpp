@@ -1,20 +1,18 @@
 #include "intake/MarkFile.h"
 
-#include "common/TextCodec.h"
-
 #include <QFile>
 
 namespace intake {
 
-std::optional<QStringList> readMarkFile(const QString &path)
+std::optional<common::TextFile> readMarkFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return common::splitLines(common::decodeTextFile(bytes));
+    return common::TextFile(std::move(bytes));
 }
 
 QString barcodeOf(const QString &code)

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "common/TextCodec.h"
+
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 namespace intake {
 
-// The lines of a mark file, one code per line, decoded by its byte-order mark (else
-// UTF-8 when valid, else Windows-1251); nothing when the file cannot be read.
-std::optional<QStringList> readMarkFile(const QString &path);
+// A mark file, one code per line, decoded by its byte-order mark (else UTF-8 when valid,
+// else Windows-1251); nothing when the file cannot be read.
+std::optional<common::TextFile> readMarkFile(const QString &path);
 
 // Characters 4 to 16 of the code: the GTIN without its first digit.
 QString barcodeOf(const QString &code);

@@ -36,8 +36,17 @@ MarkWriter::Result MarkWriter::write(
     if (!marks.prepareInsert())
         return Result::WriteFailed;
     store::CommitBatch batch(marks);
+    qint64 value = 0;
     for (int i = 0; i < count; ++i) {
-        number = nextNumber(number);
+        // After the stored maximum every number is one of ours: counted on, not read again.
+        if (i == 0) {
+            number = nextNumber(number);
+            value = number.toLongLong();
+        } else if (value == std::numeric_limits<qint64>::max()) {
+            nextNumber(number); // throws its error
+        } else {
+            number = QString::number(++value);
+        }
         const QString markCode = code(i);
         if (!marks.insert(number, markCode, model, barcodeOf(markCode)) || !batch.rowDone())
             return Result::WriteFailed;

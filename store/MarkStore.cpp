@@ -355,6 +355,25 @@ bool MarkStore::runKept(QSqlQuery &query, const QString &statement, const QVaria
     return exec(query);
 }
 
+MarkStore::BoundText MarkStore::utf8Of(const QString &text, QByteArray buffer)
+{
+    // ASCII, the usual text, is copied over at once.
+    const qsizetype size = text.size();
+    buffer.resize(size);
+    const auto *from = reinterpret_cast<const char16_t *>(text.utf16());
+    char *to = buffer.data();
+    char16_t all = 0;
+    for (qsizetype c = 0; c < size; ++c) {
+        all |= from[c];
+        to[c] = static_cast<char>(from[c]);
+    }
+    if (all < 0x80)
+        return { text, std::move(buffer), false };
+    if (std::any_of(from, from + size, [](char16_t c) { return (c & 0xF800) == 0xD800; }))
+        return { text, {}, true };
+    return { text, text.toUtf8(), false };
+}
+
 bool MarkStore::runKeptTexts(
     QSqlQuery &query, const QString &statement, std::span<const QString *const> values)
 {
@@ -368,11 +387,25 @@ bool MarkStore::runKeptTexts(
             query.bindValue(i++, *value);
         return exec(query);
     }
-    // Bound as the driver binds a text: its UTF-16 as it stands, for the engine to convert.
+    // Texts are bound as UTF-8, which the engine stores as it stands; a UTF-16 text it would
+    // convert at every row. A parameter keeps its last text's UTF-8, so that a text bound
+    // again (the model of every loaded code) is not converted again. A text with a surrogate
+    // goes as UTF-16, for the engine's own conversion.
+    if (m_bound.size() < values.size())
+        m_bound.resize(values.size());
     int i = 0;
-    for (const QString *value : values)
-        sqlite3_bind_text16(
-            engine, ++i, value->unicode(), static_cast<int>(value->size() * 2), SQLITE_STATIC);
+    for (const QString *value : values) {
+        BoundText &bound = m_bound[static_cast<size_t>(i++)];
+        if (!value->isSharedWith(bound.text) || value->constData() != bound.text.constData()
+            || value->size() != bound.text.size())
+            bound = utf8Of(*value, std::move(bound.utf8));
+        if (bound.utf16)
+            sqlite3_bind_text16(
+                engine, i, value->utf16(), static_cast<int>(value->size() * 2), SQLITE_STATIC);
+        else
+            sqlite3_bind_text(
+                engine, i, bound.utf8.constData(), static_cast<int>(bound.utf8.size()), SQLITE_STATIC);
+    }
     const int result = sqlite3_step(engine);
     if (result != SQLITE_DONE) {
         m_engineResult = result;

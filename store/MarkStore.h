@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -160,6 +161,15 @@ private:
     // A kept statement of texts run once per row: bound and stepped on the engine itself
     // (the driver's binding costs more than the statement), else through the driver.
     bool runKeptTexts(QSqlQuery &query, const QString &statement, std::span<const QString *const> values);
+    // A parameter's last text bound on the engine and its UTF-8 (empty when the text goes as
+    // UTF-16).
+    struct BoundText {
+        QString text;
+        QByteArray utf8;
+        bool utf16 = false;
+    };
+    // The text with its UTF-8, made in the buffer given when the text is ASCII.
+    static BoundText utf8Of(const QString &text, QByteArray buffer);
 
     QSqlDatabase m_database;
     QSqlQuery m_insert;
@@ -171,6 +181,7 @@ private:
     QSqlQuery m_writeBack;
     QSqlQuery m_count;
     QString m_error;
+    std::vector<BoundText> m_bound;
 };
 
 // Groups the per-row writes of a gateway into commits of `rowsPerCommit` rows. A commit per

@@ -1,53 +1,93 @@
-// Loads a file of 100 000 codes through the loading screen into a fresh Marking.mdb: "Выбрать
-// файл", then "Записать в базу". The floor, timed in the same run on the same file, does the
-// same through the sqlite3 library: the file read whole and split into lines, the highest
-// number read, and every line inserted with one prepared statement in one transaction.
-// Target: ratio at most 1.2.
+// Loads a file of codes through the loading screen as the operator meets it: the main window
+// shown, the screen opened from the side panel, then a click on "Выбрать файл" until the grid
+// is filled and painted ("choose_ms") and a click on "Записать в базу" until the message box
+// appears ("write_ms"); every iteration is the first load of a fresh process. The floor, in a
+// fresh process of its own run in turn with the program's, does the same through the sqlite3
+// library on the same kind of fresh Marking.mdb: the file read whole and split into lines
+// ("floor_read_ms", the floor of the choice), the highest number read and every line inserted
+// with one prepared statement in one transaction ("floor_ms" in all). Each iteration checks
+// that both left the same rows. Ratios are medians of the side-by-side pairs: "ratio" of the
+// whole load, "choose_ratio" and "write_ratio" of its two steps. Memory over the process just
+// before the click: "peak_MiB" (VmHWM) and "kept_MiB" (VmRSS once the write's message shows).
+// Targets: ratio at most 1.2; peak and kept memory at most 400 MiB for 1 000 000 codes.
+#include "app/MainWindow.h"
 #include "common/ExecutableFolder.h"
 #include "intake/LoadingScreen.h"
 #include "platform/Services.h"
 #include "store/MarkStore.h"
+#include "widgets/StringGrid.h"
 
-#include "bench/support/Floor.h"
+#include "bench/support/FreshProcess.h"
+#include "bench/support/ScreenMarks.h"
 
 #include "ui_Unit9.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 const char *const Model = "Остатки. Обувь. Мужская. Ввезен в РФ";
 
-// The file the operator picks, and the last message shown.
+double msSince(Clock::time_point start, Clock::time_point end = Clock::now())
+{
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// The file the operator picks, and the message box: its text and when it appeared.
 class Operator final : public platform::FileDialogService, public platform::MessageService {
 public:
     explicit Operator(QString file) : m_file(std::move(file)) { }
     QString openFileName() override { return m_file; }
-    void showMessage(const QString &text) override { message = text; }
+    void showMessage(const QString &text) override { shown(text); }
     bool askYesCancel(const QString &) override { return false; }
-    void showError(const QString &text) override { message = text; }
+    void showError(const QString &text) override { shown(text); }
 
     QString message;
+    Clock::time_point shownAt;
 
 private:
+    void shown(const QString &text)
+    {
+        shownAt = Clock::now();
+        message = text;
+    }
     QString m_file;
 };
 
-// A mark code of the usual length with its group separators, unique for each i.
-QByteArray codeNumber(int i)
+// A mark code of the usual length with the characters real codes carry: a serial with
+// quotes, an apostrophe, < > and &, the group separators, and the crypto tail. Unique for
+// each i below 15^13.
+QByteArray codeNumber(long long i)
 {
-    return "010465011724040821" + QByteArray::number(1000000 + i)
+    static const char Serial[] = "\"'<>&%*+-./_:AB";
+    QByteArray serial(13, 'A');
+    for (int p = 12; p >= 0; --p, i /= 15)
+        serial[p] = Serial[i % 15];
+    return "0104650117240408"
+           "21"
+        + serial
         + "\x1d"
           "91EE06\x1d"
           "92"
-        + QByteArray(44, 'A');
+        + QByteArray("pY/+aB&c<d>e\"f'g0123456789abcdefghijklmnopqr", 44);
+}
+
+void check(bool done, const char *what)
+{
+    if (!done)
+        throw std::runtime_error(what);
 }
 
 // A fresh Marking.mdb in the executable folder.
@@ -76,16 +116,68 @@ std::string storedRows()
     return all;
 }
 
-void check(bool done, const char *what)
+// A click as the mouse gives it: the plain picture hovered, then its twin pressed and released.
+void clickPicture(QWidget *plain, QWidget *twin)
 {
-    if (!done)
-        throw std::runtime_error(what);
+    const auto send
+        = [](QWidget *widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons) {
+              const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+              QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
+              QApplication::sendEvent(widget, &event);
+          };
+    send(plain, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    send(twin, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    send(twin, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    send(twin, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
 }
 
-// The floor: the file split at CR LF, LF and CR, inserted as the screen inserts it.
-void floorLoad(const std::string &path)
-{
-    std::FILE *file = std::fopen(path.c_str(), "rb");
+// The program, in its fresh process: args are the folder of Marking.mdb, the file and the
+// number of codes.
+const benchsupport::FreshMeasurement ProgramLoad("load-program", [](const QStringList &args) {
+    common::setExecutableFolder(args.at(0));
+    const int count = args.at(2).toInt();
+    Operator person(args.at(1));
+    const platform::Services previous = platform::installServices({ &person, &person });
+    benchsupport::Figures figures;
+    {
+        TForm1 window;
+        window.resize(1128, 700);
+        window.show();
+        QApplication::processEvents();
+        clickPicture(window.findChild<QLabel *>("Image1"), window.findChild<QLabel *>("Image2"));
+        QApplication::processEvents();
+        check(!window.Frame91.isNull(), "the side panel opened no loading screen");
+        Ui::TFrame9 &form = window.Frame91->form();
+        form.ComboBox1->setCurrentIndex(0);
+        form.ComboBox2->setCurrentIndex(0);
+        QApplication::processEvents();
+
+        const benchsupport::PeakOverStart memory;
+        const double before = benchsupport::residentMiB();
+        const Clock::time_point start = Clock::now();
+        clickPicture(form.Image1, form.Image2);
+        // The grid's rows painted.
+        QApplication::processEvents();
+        const Clock::time_point chosen = Clock::now();
+        clickPicture(form.Image3, form.Image4);
+        const double kept = benchsupport::residentMiB() - before;
+        figures["peak_MiB"] = memory.now();
+        check(person.message == QStringLiteral("Готово!"), "the write did not end with its message");
+        check(form.StringGrid1->rowCount() == count + 1, "the grid does not hold every code");
+        figures["choose_ms"] = msSince(start, chosen);
+        figures["write_ms"] = msSince(chosen, person.shownAt);
+        figures["kept_MiB"] = kept;
+    }
+    platform::installServices(previous);
+    return figures;
+});
+
+// The floor, in its fresh process: the file split at CR LF, LF and CR, inserted as the screen
+// inserts it. Args as the program's.
+const benchsupport::FreshMeasurement FloorLoad("load-floor", [](const QStringList &args) {
+    common::setExecutableFolder(args.at(0));
+    const Clock::time_point start = Clock::now();
+    std::FILE *file = std::fopen(args.at(1).toLocal8Bit().constData(), "rb");
     check(file != nullptr, "floor: cannot open the file");
     std::string text;
     char buffer[1 << 16];
@@ -103,6 +195,7 @@ void floorLoad(const std::string &path)
         at = lineEnd < end && *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n' ? lineEnd + 2
                                                                                           : lineEnd + 1;
     }
+    const double readMs = msSince(start);
 
     const benchsupport::SqliteFile marking(store::databasePath());
     sqlite3_int64 number = 0;
@@ -112,23 +205,34 @@ void floorLoad(const std::string &path)
         number = sqlite3_column_int64(*highest, 0);
     }
     marking.exec("BEGIN");
-    const benchsupport::SqliteFile::Statement insert(marking,
-        "INSERT INTO Marking ( [Namber],[Marking], [model], [size],[price],[barcode],[print],"
-        "[unload],[goodid],[goodname],[goodcode],[objectid]) VALUES (?,?,?, '-','Нет',?,'0','0',"
-        "'0','0','0','0')");
-    sqlite3_bind_text(*insert, 3, Model, -1, SQLITE_STATIC);
-    for (const auto &[code, size] : lines) {
-        sqlite3_bind_int64(*insert, 1, ++number);
-        sqlite3_bind_text(*insert, 2, code, static_cast<int>(size), SQLITE_STATIC);
-        sqlite3_bind_text(*insert, 4, size > 3 ? code + 3 : "",
-            size > 3 ? static_cast<int>(std::min<size_t>(size - 3, 13)) : 0, SQLITE_STATIC);
-        check(sqlite3_step(*insert) == SQLITE_DONE, "floor: insert failed");
-        sqlite3_reset(*insert);
+    {
+        const benchsupport::SqliteFile::Statement insert(marking,
+            "INSERT INTO Marking ( [Namber],[Marking], [model], [size],[price],[barcode],[print],"
+            "[unload],[goodid],[goodname],[goodcode],[objectid]) VALUES (?,?,?, '-','Нет',?,'0','0',"
+            "'0','0','0','0')");
+        sqlite3_bind_text(*insert, 3, Model, -1, SQLITE_STATIC);
+        for (const auto &[code, size] : lines) {
+            sqlite3_bind_int64(*insert, 1, ++number);
+            sqlite3_bind_text(*insert, 2, code, static_cast<int>(size), SQLITE_STATIC);
+            sqlite3_bind_text(*insert, 4, size > 3 ? code + 3 : "",
+                size > 3 ? static_cast<int>(std::min<size_t>(size - 3, 13)) : 0, SQLITE_STATIC);
+            check(sqlite3_step(*insert) == SQLITE_DONE, "floor: insert failed");
+            sqlite3_reset(*insert);
+        }
     }
     marking.exec("COMMIT");
+    return benchsupport::Figures { { "read_ms", readMs }, { "total_ms", msSince(start) } };
+});
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
 }
 
-void LoadHundredThousandCodes(benchmark::State &state)
+void LoadCodes(benchmark::State &state)
 {
     const int count = static_cast<int>(state.range(0));
     QTemporaryDir folder;
@@ -140,40 +244,43 @@ void LoadHundredThousandCodes(benchmark::State &state)
         for (int i = 0; i < count; ++i)
             file.write(codeNumber(i) + "\r\n");
     }
-    Operator person(path);
-    const platform::Services previous = platform::installServices({ &person, &person });
-    TFrame9 screen;
-    screen.resize(800, 600);
-    screen.open();
-    screen.form().ComboBox1->setCurrentIndex(0);
-    screen.form().ComboBox2->setCurrentIndex(0);
+    const QStringList args { folder.path(), path, QString::number(count) };
 
     benchsupport::FloorComparison compare(state);
+    std::vector<double> choose, write, floorRead, chooseRatios, writeRatios, peak, kept;
     for (auto _ : state) {
         freshDatabase();
-        person.message.clear();
-        compare.program([&] {
-            screen.Image2Click();
-            screen.Image4Click();
-        });
-        if (person.message != QStringLiteral("Готово!") || screen.form().StringGrid1->rowCount() != count + 1)
-            state.SkipWithError("the program did not load every code");
+        const benchsupport::Figures program = ProgramLoad.run(args);
         const std::string loaded = storedRows();
         freshDatabase();
-        compare.floor([&] { floorLoad(path.toStdString()); });
+        const benchsupport::Figures floor = FloorLoad.run(args);
         if (storedRows() != loaded)
             state.SkipWithError("the floor stored other rows than the program");
+
+        const double programMs = program.at("choose_ms") + program.at("write_ms");
+        compare.programSeconds(programMs / 1000);
+        compare.floorSeconds(floor.at("total_ms") / 1000);
+        choose.push_back(program.at("choose_ms"));
+        write.push_back(program.at("write_ms"));
+        floorRead.push_back(floor.at("read_ms"));
+        chooseRatios.push_back(program.at("choose_ms") / floor.at("read_ms"));
+        writeRatios.push_back(program.at("write_ms") / (floor.at("total_ms") - floor.at("read_ms")));
+        peak.push_back(program.at("peak_MiB"));
+        kept.push_back(program.at("kept_MiB"));
     }
     compare.report();
+    state.counters["choose_ms"] = median(choose);
+    state.counters["write_ms"] = median(write);
+    state.counters["floor_read_ms"] = median(floorRead);
+    state.counters["choose_ratio"] = median(chooseRatios);
+    state.counters["write_ratio"] = median(writeRatios);
+    state.counters["peak_MiB"] = *std::max_element(peak.begin(), peak.end());
+    state.counters["kept_MiB"] = *std::max_element(kept.begin(), kept.end());
     state.SetItemsProcessed(state.iterations() * count);
-    platform::installServices(previous);
     common::setExecutableFolder(QString());
 }
 
 } // namespace
 
-BENCHMARK(LoadHundredThousandCodes)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
+BENCHMARK(LoadCodes)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(LoadCodes)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

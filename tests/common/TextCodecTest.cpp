@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 using common::decodeTextFile;
 using common::splitLines;
 
@@ -53,4 +55,42 @@ TEST(TextCodec, BinaryGarbageDecodesWithoutFailing)
     const QString text = decodeTextFile(garbage);
     EXPECT_FALSE(text.isEmpty());
     EXPECT_GT(splitLines(text).size(), 1);
+}
+
+TEST(TextCodec, TextFileGivesTheLinesOfTheDecodedTextAndKeepsAsciiInItsBytes)
+{
+    const struct {
+        QByteArray bytes;
+        QStringList lines;
+        bool ascii;
+    } cases[] = {
+        { "", {}, true },
+        { "a\r\nb\r\n", { "a", "b" }, true },
+        { "\xEF\xBB\xBF", {}, true },
+        { "\xEF\xBB\xBF"
+          "a\rb\n\n",
+            { "a", "b", "" }, true },
+        { QByteArray("0\x1d'\"<>&\0z\n", 10), { QString::fromLatin1("0\x1d'\"<>&\0z", 9) }, true },
+        { "\xEF\xBB\xBF"
+          "\xd0\x9a\xd0\xbe\xd0\xb4\n\r",
+            { "Код", "" }, false },
+        { "\xca\xee\xe4\r\n1", { "Код", "1" }, false },
+        { QByteArray("\xFF\xFE"
+                     "a\0\r\0\n\0b\0",
+              10),
+            { "a", "b" }, false },
+    };
+    for (const auto &c : cases) {
+        QStringList lines;
+        bool ascii = true;
+        common::TextFile(c.bytes).forEachLine([&](auto line) {
+            ascii = ascii && std::is_same_v<decltype(line), QLatin1StringView>;
+            lines << line.toString();
+        });
+        EXPECT_EQ(lines, c.lines) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(lines, splitLines(decodeTextFile(c.bytes))) << c.bytes.toHex().toStdString();
+        if (!c.lines.isEmpty()) {
+            EXPECT_EQ(ascii, c.ascii) << c.bytes.toHex().toStdString();
+        }
+    }
 }

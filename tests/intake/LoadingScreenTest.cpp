@@ -343,3 +343,19 @@ TEST_F(LoadingScreen, AFileLargerThanTheMemoryLeftGivesTheLoadError)
     EXPECT_EQ(services.messagesShown, QStringList({ "Ошибка загрузки файла" }));
     EXPECT_EQ(grid().rowCount(), 1);
 }
+
+TEST_F(LoadingScreen, AFileWhoseRowsOutgrowTheMemoryLeftShowsNoneOfThem)
+{
+    // Reads in 16 MiB, but its eight million rows take more than ten times that in the grid.
+    folder.writeFile("short.txt", QByteArray(8 << 20, '\n').replace('\n', "a\n"));
+    services.fileNames.push_back(folder.file("short.txt"));
+    {
+        AddressSpaceLimit limit(qint64(96) << 20);
+        mouse::clickPicture(ui().Image1, ui().Image2);
+    }
+    EXPECT_EQ(services.messagesShown, QStringList({ "Ошибка загрузки файла" }));
+    EXPECT_EQ(grid().rowCount(), 1);
+    EXPECT_EQ(grid().cell(1, 0), "Марка");
+    choose("a\nb\n");
+    EXPECT_EQ(gridCodes(), QStringList({ "a", "b" }));
+}

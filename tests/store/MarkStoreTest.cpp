@@ -289,6 +289,41 @@ TEST_F(MarkStoreGateway, InsertsBoundValuesAndNumbersOnFromTheHighest)
     EXPECT_FALSE(rows[1][1].isNull());
 }
 
+TEST_F(MarkStoreGateway, StoresEveryTextAsGivenWhetherItRepeatsOrChangesRowByRow)
+{
+    // One model object on every row, then texts made afresh for each row at the same length
+    // (the same memory may come back), of every kind: ASCII, Cyrillic, an astral character
+    // (a surrogate pair) and a lone surrogate.
+    const QString model = QStringLiteral("Остатки. Обувь. Мужская. Ввезен в РФ");
+    const QString kinds[] = { QStringLiteral("code%1"), QStringLiteral("Код%1"),
+        QString::fromUtf8("\xF0\x9D\x84\x9E%1"), QString(QChar(0xD800)) + QStringLiteral("%1") };
+    QStringList codes;
+    {
+        store::MarkStore marks(connection);
+        ASSERT_TRUE(marks.prepareInsert());
+        for (int i = 0; i < 40; ++i) {
+            const QString code = kinds[i % 4].arg(i % 10);
+            codes << code;
+            ASSERT_TRUE(marks.insert(QString::number(i + 1), code, i < 30 ? model : kinds[1].arg(i), code));
+        }
+    }
+    // A lone surrogate is stored as the engine converts it when the driver binds it.
+    for (int i = 3; i < 40; i += 4)
+        marktable::exec("INSERT INTO Marking (Namber, Marking) VALUES (0, ?)", { codes[i] });
+    const auto rows
+        = marktable::rows("select Marking, model, barcode, hex(Marking) from Marking order by id");
+    ASSERT_EQ(rows.size(), 50);
+    for (int i = 0; i < 40; ++i) {
+        if (i % 4 == 3) {
+            EXPECT_EQ(rows[i][3].toString(), rows[40 + i / 4][3].toString()) << i;
+            continue;
+        }
+        EXPECT_EQ(rows[i][0].toString(), codes[i]) << i;
+        EXPECT_EQ(rows[i][1].toString(), i < 30 ? model : kinds[1].arg(i)) << i;
+        EXPECT_EQ(rows[i][2].toString(), codes[i]) << i;
+    }
+}
+
 namespace {
 
 // The grid rows the export grid shows for the marks of Marking, in table order.

@@ -83,6 +83,91 @@ TEST(StringGridCells, KeepEveryTextThroughCutsGrowthAndColumnChanges)
     EXPECT_EQ(cells.cell(4, 6000), "");
 }
 
+TEST(StringGridCells, TextsTakenFromKeptBytesReadBackBesideCopiedOnesAndOutliveACut)
+{
+    // Kept bytes over three packing blocks; texts packed before and after them by copy, those
+    // after filling several blocks of their own.
+    QByteArray bytes(5 << 20, 'k');
+    for (qsizetype i = 0; i < bytes.size(); i += 7)
+        bytes[i] = char('a' + i % 26);
+    const QByteArray original(bytes.constData(), bytes.size());
+    const struct {
+        qsizetype at;
+        qsizetype size;
+    } views[] = { { 0, 1 }, { 100, 80 }, { (2 << 20) - 40, 80 }, { bytes.size() - 3, 3 }, { 0, 3 << 20 } };
+    const auto wide = [](qsizetype at) { return QString(1 << 19, QChar(0x410 + int(at % 32))); };
+
+    common::StringGridModel cells;
+    cells.setColumnCount(3);
+    {
+        common::StringGridModel::RowAppender rows(cells);
+        rows.startRow();
+        rows.setPacked(0, QStringLiteral("before"));
+        rows.keepLatin1(bytes);
+        for (const auto &v : views) {
+            rows.startRow();
+            rows.setPackedLatin1(0, QLatin1StringView("copied after"));
+            rows.setPackedLatin1(1, QLatin1StringView(bytes.constData() + v.at, v.size));
+            rows.setPacked(2, wide(v.at));
+        }
+        rows.finish();
+    }
+    const auto check = [&] {
+        EXPECT_EQ(cells.cell(0, 0), "before");
+        for (int r = 1; r < cells.rowCount(); ++r) {
+            const auto &v = views[size_t(r - 1)];
+            EXPECT_EQ(cells.cell(0, r), "copied after") << r;
+            EXPECT_EQ(cells.cell(1, r), QLatin1StringView(original.constData() + v.at, v.size)) << r;
+            EXPECT_EQ(cells.cell(2, r), wide(v.at)) << r;
+        }
+    };
+    ASSERT_EQ(cells.rowCount(), 6);
+    check();
+    EXPECT_TRUE(bytes == original); // nothing packed into them
+
+    // Cut: the kept texts are copied out and the grid lets the bytes go.
+    bytes = QByteArray();
+    cells.setRowCount(5);
+    check();
+}
+
+TEST(StringGridCells, RowsNeverFinishedGoWithTheKeptBytesAndTheGridTakesNewOnes)
+{
+    common::StringGridModel cells;
+    cells.setColumnCount(2);
+    cells.appendRows({ { "shown", "before" } });
+    QByteArray bytes(3 << 20, 'k');
+    bytes[100] = 'x';
+    {
+        // As when a step throws before the rows are shown.
+        common::StringGridModel::RowAppender rows(cells);
+        rows.keepLatin1(bytes);
+        for (int i = 0; i < 3; ++i) {
+            rows.startRow();
+            rows.setPackedLatin1(0, QLatin1StringView(bytes.constData() + 100, 5));
+            rows.setPacked(1, QString(1 << 19, QChar(0x416)));
+        }
+    }
+    ASSERT_EQ(cells.rowCount(), 1);
+    // A text within the same bytes, taken after they were let go, is copied: no handle may
+    // point into what the grid no longer holds.
+    {
+        common::StringGridModel::RowAppender rows(cells);
+        rows.startRow();
+        rows.setPackedLatin1(0, QLatin1StringView(bytes.constData() + 100, 5));
+        rows.setPacked(1, QStringLiteral("after"));
+        rows.finish();
+    }
+    bytes = QByteArray();
+    ASSERT_EQ(cells.rowCount(), 2);
+    EXPECT_EQ(cells.cell(0, 0), "shown");
+    EXPECT_EQ(cells.cell(1, 0), "before");
+    EXPECT_EQ(cells.cell(0, 1), "xkkkk");
+    EXPECT_EQ(cells.cell(1, 1), "after");
+    cells.setRowCount(1);
+    EXPECT_EQ(cells.cell(1, 0), "before");
+}
+
 TEST_F(Grid, DoubleClickOnACellMakesItsRowCurrentButNotOnTheFixedColumnOrBelowTheRows)
 {
     QSignalSpy doubleClicks(&grid, &widgets::StringGrid::cellDoubleClicked);
