@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace exporting {
 namespace {
@@ -223,8 +224,10 @@ private:
         if (!m_group.commit())
             return failGroup();
         m_committedEnd = m_file.size();
+        m_rows.clear();
         for (const WaitingMark &mark : std::as_const(m_waiting))
-            showInCirculation(mark.row);
+            m_rows.push_back(mark.row);
+        m_grid.setCells(MarkGridRow::Price, m_rows, store::YesNoText::Yes);
         m_waiting.clear();
         m_waitingIds.clear();
         return Written::Done;
@@ -254,6 +257,8 @@ private:
     DocumentFile &m_file;
     QList<WaitingMark> m_waiting;
     QStringList m_waitingIds;
+    // The rows of a committed group, shown "Да" at once.
+    std::vector<int> m_rows;
     // Where the file ends with every line of it flagged: a failed write cuts it back there.
     qint64 m_committedEnd = 0;
 };

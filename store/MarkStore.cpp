@@ -96,6 +96,9 @@ bool groupOpen(const QSqlDriver *driver)
     return engine && sqlite3_get_autocommit(engine) == 0;
 }
 
+// The engine's own threshold of an automatic checkpoint, in pages of the log.
+constexpr int DefaultCheckpointPages = 1000;
+
 // How many ids one statement of MarkStore::setIntroduced flags.
 constexpr qsizetype IdsPerStatement = 500;
 
@@ -126,11 +129,14 @@ void exec(QSqlQuery &query, const QString &statement)
         throw common::Error(errorText(query.lastError(), systemError(query.driver())));
 }
 
-// Each statement commits on its own; WAL with normal sync keeps that fast.
+// Each statement commits on its own; WAL with normal sync keeps that fast. A statement that
+// changes many rows inside a group keeps the undo of its own changes (each column's check may
+// stop it halfway) in memory rather than in a temporary file made and removed per statement.
 bool applyPragmas(const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    return query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    return query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+        && query.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
 }
 
 // How long a statement waits for another program's lock on the file before it gives up.
@@ -518,6 +524,18 @@ bool MarkStore::commitGroup()
 void MarkStore::rollbackGroup()
 {
     m_database.rollback();
+}
+
+void MarkStore::holdCheckpoints(bool held)
+{
+    sqlite3 *engine = engineOf(m_database.driver());
+    if (!engine)
+        return;
+    sqlite3_wal_autocheckpoint(engine, held ? 0 : DefaultCheckpointPages);
+    // What the hold kept back is copied now, as far as readers let it; a failure leaves it
+    // for the next checkpoint.
+    if (!held)
+        sqlite3_wal_checkpoint_v2(engine, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 std::optional<QList<std::pair<QString, QString>>> MarkStore::modelBarcodePairs(

@@ -139,6 +139,9 @@ public:
     bool beginGroup();
     bool commitGroup();
     void rollbackGroup();
+    // While held, the log of committed groups is not copied into the file every thousand
+    // pages (two syncs each time): a run of many groups has it copied once, when the hold ends.
+    void holdCheckpoints(bool held);
 
     // Distinct model and barcode pairs of every row, or of the rows of one model
     // (model std::nullopt: all models).
