@@ -96,6 +96,25 @@ bool groupOpen(const QSqlDriver *driver)
     return engine && sqlite3_get_autocommit(engine) == 0;
 }
 
+// The number a text writes in plain decimal ("42", "-7", "0"; not "007", "+7", " 7" or
+// "7.0"), when it fits 64 bits: the integer key compares such a text as that number.
+std::optional<qint64> plainWholeNumber(const QString &text)
+{
+    const qsizetype size = text.size();
+    const qsizetype first = size > 0 && text[0] == u'-' ? 1 : 0;
+    if (size == first || size - first > 19)
+        return std::nullopt;
+    if (text[first] == u'0' && (size - first > 1 || first == 1))
+        return std::nullopt;
+    for (qsizetype i = first; i < size; ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return std::nullopt;
+    }
+    bool fits = false;
+    const qint64 number = text.toLongLong(&fits);
+    return fits ? std::optional<qint64>(number) : std::nullopt;
+}
+
 // The engine's own threshold of an automatic checkpoint, in pages of the log.
 constexpr int DefaultCheckpointPages = 1000;
 
@@ -345,7 +364,7 @@ bool MarkStore::runKept(QSqlQuery &query, const QString &statement, const QVaria
 }
 
 bool MarkStore::runKeptTexts(
-    QSqlQuery &query, const QString &statement, std::span<const QString *const> values)
+    QSqlQuery &query, const QString &statement, std::span<const QString *const> values, Binding binding)
 {
     m_engineResult = SQLITE_OK;
     if (!prepareKept(query, statement))
@@ -359,9 +378,16 @@ bool MarkStore::runKeptTexts(
     }
     // Bound as the driver binds a text: its UTF-16 as it stands, for the engine to convert.
     int i = 0;
-    for (const QString *value : values)
-        sqlite3_bind_text16(
-            engine, ++i, value->unicode(), static_cast<int>(value->size() * 2), SQLITE_STATIC);
+    for (const QString *value : values) {
+        ++i;
+        if (binding == Binding::RowIds) {
+            if (const std::optional<qint64> id = plainWholeNumber(*value)) {
+                sqlite3_bind_int64(engine, i, *id);
+                continue;
+            }
+        }
+        sqlite3_bind_text16(engine, i, value->unicode(), static_cast<int>(value->size() * 2), SQLITE_STATIC);
+    }
     const int result = sqlite3_step(engine);
     if (result != SQLITE_DONE) {
         m_engineResult = result;
@@ -488,7 +514,7 @@ qsizetype MarkStore::setIntroduced(const QStringList &ids)
         // A short list is filled up with its last id: the statement stays the same.
         for (qsizetype i = 0; i < IdsPerStatement; ++i)
             values[static_cast<size_t>(i)] = &ids[first + std::min(i, count - 1)];
-        if (runKeptTexts(m_introducedFlags, introducedListStatement(), values))
+        if (runKeptTexts(m_introducedFlags, introducedListStatement(), values, Binding::RowIds))
             continue;
         // The failed statement took back its own writes and only them, unless the engine
         // rolled back the whole group. A lock stops the first id as well.

@@ -160,9 +160,14 @@ private:
     bool runOnce(const QString &statement, const QVariantList &values);
     bool prepareKept(QSqlQuery &query, const QString &statement);
     bool runKept(QSqlQuery &query, const QString &statement, const QVariantList &values);
+    // How a kept statement's texts are bound: each as a text, or as row ids, where a whole
+    // number in its plain decimal form is bound as that number, which the key takes as it
+    // stands (the engine would convert the text the same way, once per value and run).
+    enum class Binding { Texts, RowIds };
     // A kept statement of texts run once per row: bound and stepped on the engine itself
     // (the driver's binding costs more than the statement), else through the driver.
-    bool runKeptTexts(QSqlQuery &query, const QString &statement, std::span<const QString *const> values);
+    bool runKeptTexts(QSqlQuery &query, const QString &statement, std::span<const QString *const> values,
+        Binding binding = Binding::Texts);
 
     QSqlDatabase m_database;
     QSqlQuery m_insert;
