@@ -115,6 +115,19 @@ std::optional<qint64> plainWholeNumber(const QString &text)
     return fits ? std::optional<qint64>(number) : std::nullopt;
 }
 
+// Whether the ids are whole numbers in plain decimal, each one more than the one before.
+bool followOneAnother(std::span<const QString> ids)
+{
+    std::optional<qint64> previous;
+    for (const QString &id : ids) {
+        const std::optional<qint64> number = plainWholeNumber(id);
+        if (!number || (previous && *number != *previous + 1))
+            return false;
+        previous = number;
+    }
+    return previous.has_value();
+}
+
 // The engine's own threshold of an automatic checkpoint, in pages of the log.
 constexpr int DefaultCheckpointPages = 1000;
 
@@ -514,7 +527,15 @@ qsizetype MarkStore::setIntroduced(const QStringList &ids)
         // A short list is filled up with its last id: the statement stays the same.
         for (qsizetype i = 0; i < IdsPerStatement; ++i)
             values[static_cast<size_t>(i)] = &ids[first + std::min(i, count - 1)];
-        if (runKeptTexts(m_introducedFlags, introducedListStatement(), values, Binding::RowIds))
+        // Ids that follow one another up by one, as a grid read in table order gives them,
+        // are the rows of their range: the engine walks it instead of looking each id up.
+        const bool range = followOneAnother(std::span(ids).subspan(size_t(first), size_t(count)));
+        const bool done = range
+            ? runKeptTexts(m_introducedRange,
+                QStringLiteral("Update Marking set price='Да' where id between ? and ?"),
+                std::array { values.front(), values.back() }, Binding::RowIds)
+            : runKeptTexts(m_introducedFlags, introducedListStatement(), values, Binding::RowIds);
+        if (done)
             continue;
         // The failed statement took back its own writes and only them, unless the engine
         // rolled back the whole group. A lock stops the first id as well.

@@ -174,6 +174,7 @@ private:
     QSqlQuery m_printFlag;
     QSqlQuery m_introducedFlag;
     QSqlQuery m_introducedFlags;
+    QSqlQuery m_introducedRange;
     // The engine's result of the last statement run on it (SQLITE_OK when none failed).
     int m_engineResult = 0;
     QSqlQuery m_writeBack;

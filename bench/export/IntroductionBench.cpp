@@ -7,7 +7,9 @@
 // The floor, in a fresh process of its own on the same file: the codes selected through the
 // sqlite3 library, the same bytes (the same quoting) written one write per file, then one
 // UPDATE of every flag. Every iteration checks that the floor left the same files and flags.
-// Target: ratio at most 1.3. "box_ms" is the part after the program asked for the box.
+// Target: ratio at most 1.3. "box_ms" is the part after the program asked for the box; the
+// processes' own processor time ("program_cpu_ms", "floor_cpu_ms" and the median of the pairs'
+// ratios, "cpu_ratio") says how much of a figure is the shared machine's load.
 #include "app/MainWindow.h"
 #include "common/ExecutableFolder.h"
 #include "export/ExportChoices.h"
@@ -33,10 +35,13 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -209,6 +214,20 @@ double milliseconds(Clock::duration duration)
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
+// The processor time this process has taken so far, in milliseconds.
+double processorMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
 // The program: args are the folder and the marks per file (0: one document).
 const benchsupport::FreshMeasurement clickIntroduction("introduction-click", [](const QStringList &args) {
     common::setExecutableFolder(args.at(0));
@@ -244,13 +263,15 @@ const benchsupport::FreshMeasurement clickIntroduction("introduction-click", [](
         QApplication::processEvents();
 
     BoxWatch box;
+    const double processorStart = processorMs();
     const Clock::time_point start = Clock::now();
     click(form.Button1);
+    const double processor = processorMs() - processorStart;
     check(box.shown && messages.asked, "no message box appeared");
     check(box.text == QStringLiteral("готово"), "the run did not end in its message");
     check(form.Label13->text() == QStringLiteral("В обороте %1 из %1").arg(Marks), "the counter is wrong");
     return benchsupport::Figures { { "program_ms", milliseconds(*box.shown - start) },
-        { "box_ms", milliseconds(*box.shown - *messages.asked) } };
+        { "box_ms", milliseconds(*box.shown - *messages.asked) }, { "cpu_ms", processor } };
 });
 
 // The floor: the codes out of circulation as stored, each cut to 31 characters, its double
@@ -310,9 +331,11 @@ void floorDocuments(const QString &folder, int perFile)
 }
 
 const benchsupport::FreshMeasurement floorIntroduction("introduction-floor", [](const QStringList &args) {
+    const double processorStart = processorMs();
     const Clock::time_point start = Clock::now();
     floorDocuments(args.at(0), args.at(1).toInt());
-    return benchsupport::Figures { { "floor_ms", milliseconds(Clock::now() - start) } };
+    return benchsupport::Figures { { "floor_ms", milliseconds(Clock::now() - start) },
+        { "cpu_ms", processorMs() - processorStart } };
 });
 
 void writeDocuments(benchmark::State &state, int perFile)
@@ -321,22 +344,31 @@ void writeDocuments(benchmark::State &state, int perFile)
     const QStringList args { folder.path(), QString::number(perFile) };
     benchsupport::FloorComparison compare(state);
     std::vector<double> box;
+    std::vector<double> programCpu;
+    std::vector<double> floorCpu;
+    std::vector<double> cpuRatios;
     for (auto _ : state) {
         folder.reset();
         const benchsupport::Figures program = clickIntroduction.run(args);
         compare.programSeconds(program.at("program_ms") / 1000);
         box.push_back(program.at("box_ms"));
+        programCpu.push_back(program.at("cpu_ms"));
         const QByteArray written = folder.result(perFile);
         if (!written.contains("\"\""))
             state.SkipWithError("no code needed its quotes doubled");
         folder.reset();
-        compare.floorSeconds(floorIntroduction.run(args).at("floor_ms") / 1000);
+        const benchsupport::Figures floor = floorIntroduction.run(args);
+        compare.floorSeconds(floor.at("floor_ms") / 1000);
+        floorCpu.push_back(floor.at("cpu_ms"));
+        cpuRatios.push_back(programCpu.back() / floorCpu.back());
         if (folder.result(perFile) != written)
             state.SkipWithError("the floor left other documents or flags than the program");
     }
     compare.report();
-    std::nth_element(box.begin(), box.begin() + long(box.size() / 2), box.end());
-    state.counters["box_ms"] = box[box.size() / 2];
+    state.counters["box_ms"] = median(box);
+    state.counters["program_cpu_ms"] = median(programCpu);
+    state.counters["floor_cpu_ms"] = median(floorCpu);
+    state.counters["cpu_ratio"] = median(cpuRatios);
     state.SetItemsProcessed(state.iterations() * Marks);
 }
 
