@@ -176,10 +176,10 @@ private:
             return Written::FileFailed;
         m_committedEnd = m_file.size();
         for (size_t i = 0; i < marks.size(); ++i) {
-            const SelectedMark &mark = marks[i];
-            m_file.writeDataLine(mark.code, i + 1 == marks.size());
-            m_waiting.append({ mark.row, m_file.size() });
-            m_waitingIds.append(mark.id);
+            const int row = marks[i].row;
+            m_file.writeDataLine(m_grid.cell(MarkGridRow::Marking, row), i + 1 == marks.size());
+            m_waiting.append({ row, m_file.size() });
+            m_waitingIds.append(m_grid.cell(MarkGridRow::Id, row));
             if (m_waiting.size() == m_flagsPerCommit) {
                 if (const Written committed = flagWaiting(); committed != Written::Done)
                     return committed;
