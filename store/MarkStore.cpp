@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <limits>
 #include <memory>
 #include <sqlite3.h>
 
@@ -121,7 +122,8 @@ bool followOneAnother(std::span<const QString> ids)
     std::optional<qint64> previous;
     for (const QString &id : ids) {
         const std::optional<qint64> number = plainWholeNumber(id);
-        if (!number || (previous && *number != *previous + 1))
+        if (!number
+            || (previous && (*previous == std::numeric_limits<qint64>::max() || *number != *previous + 1)))
             return false;
         previous = number;
     }

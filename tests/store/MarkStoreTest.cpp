@@ -538,6 +538,9 @@ TEST_F(MarkStoreGateway, ManyIdsFlagTheRowsEachIdAloneFlags)
     for (int i = 1; i <= 16; ++i)
         rows.append({ i, QStringLiteral("code%1").arg(i) });
     marktable::execRows("INSERT INTO Marking (Namber, Marking, price) VALUES (?, ?, 'Нет')", rows);
+    // The key's ends: one past the highest is no neighbour of the lowest.
+    marktable::execRows("INSERT INTO Marking (id, Namber, Marking, price) VALUES (?, 0, 'x', 'Нет')",
+        { { Q_INT64_C(9223372036854775807) }, { std::numeric_limits<qint64>::min() } });
     const QList<QStringList> lists = {
         { "3", "010", "0x0c", "1e1", "+5", " 6", "7.0", "-0", "15abc", "16", "-2", "99999999999999999999" },
         { "4", "5", "6", "7" },
@@ -545,6 +548,7 @@ TEST_F(MarkStoreGateway, ManyIdsFlagTheRowsEachIdAloneFlags)
         { "8", "9", "11" },
         { "9", "010", "11" },
         { "12", "11", "10" },
+        { "9223372036854775807", "-9223372036854775808" },
     };
     const auto flagged = [&] {
         QStringList all;
