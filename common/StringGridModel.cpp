@@ -316,6 +316,24 @@ void StringGridModel::setCell(int column, int row, const QString &text)
     emit dataChanged(at, at, { Qt::DisplayRole });
 }
 
+void StringGridModel::setCells(int column, std::span<const int> rows, const QString &text)
+{
+    if (column < 0 || column >= m_columns)
+        return;
+    const TextHandle handle = m_texts.shared(text);
+    int first = m_rows;
+    int last = -1;
+    for (const int row : rows) {
+        if (row < 0 || row >= m_rows)
+            continue;
+        rowCells(row)[column] = handle;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (last >= first)
+        emit dataChanged(index(first, column), index(last, column), { Qt::DisplayRole });
+}
+
 void StringGridModel::appendRows(std::vector<QStringList> rows)
 {
     RowAppender appender(*this);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     void setColumnCount(int columns);
     QString cell(int column, int row) const;
     void setCell(int column, int row, const QString &text);
+    // The same text into one column of many rows; the views hear of it once, for the rows
+    // from the first to the last of them. Rows outside the grid are passed over.
+    void setCells(int column, std::span<const int> rows, const QString &text);
     // Appends rows at the end; each row is cut or padded to the column count.
     void appendRows(std::vector<QStringList> rows);
 

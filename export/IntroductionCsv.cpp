@@ -74,18 +74,31 @@ QByteArray dataLine(const QString &code, bool lastOfFile)
 
 void appendDataLine(QByteArray &bytes, const QString &code, bool lastOfFile)
 {
-    // Most codes are ASCII that needs no quoting: their characters go in as they are.
+    // Codes are ASCII as a rule: their characters go in as they are, enclosed and with their
+    // double quotes doubled when one of them asks for it.
     const qsizetype length = std::min<qsizetype>(code.size(), IdentificationLength);
     const ushort *const units = code.utf16();
-    bool plain = true;
-    for (qsizetype i = 0; i < length && plain; ++i)
-        plain = units[i] < 0x80 && !needsEnclosing(QChar(units[i]));
-    if (plain) {
+    bool ascii = true;
+    qsizetype quotes = 0;
+    bool enclose = false;
+    for (qsizetype i = 0; i < length && ascii; ++i) {
+        ascii = units[i] < 0x80;
+        quotes += units[i] == u'"';
+        enclose = enclose || needsEnclosing(QChar(units[i]));
+    }
+    if (ascii) {
         const qsizetype start = bytes.size();
-        bytes.resize(start + length);
-        char *const out = bytes.data() + start;
-        for (qsizetype i = 0; i < length; ++i)
-            out[i] = static_cast<char>(units[i]);
+        bytes.resize(start + length + quotes + (enclose ? 2 : 0));
+        char *out = bytes.data() + start;
+        if (enclose)
+            *out++ = '"';
+        for (qsizetype i = 0; i < length; ++i) {
+            if (units[i] == u'"')
+                *out++ = '"';
+            *out++ = static_cast<char>(units[i]);
+        }
+        if (enclose)
+            *out = '"';
     } else {
         bytes += identificationField(code).toUtf8();
     }

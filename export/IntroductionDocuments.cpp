@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace exporting {
 namespace {
@@ -175,10 +176,10 @@ private:
             return Written::FileFailed;
         m_committedEnd = m_file.size();
         for (size_t i = 0; i < marks.size(); ++i) {
-            const SelectedMark &mark = marks[i];
-            m_file.writeDataLine(mark.code, i + 1 == marks.size());
-            m_waiting.append({ mark.row, m_file.size() });
-            m_waitingIds.append(mark.id);
+            const int row = marks[i].row;
+            m_file.writeDataLine(m_grid.cell(MarkGridRow::Marking, row), i + 1 == marks.size());
+            m_waiting.append({ row, m_file.size() });
+            m_waitingIds.append(m_grid.cell(MarkGridRow::Id, row));
             if (m_waiting.size() == m_flagsPerCommit) {
                 if (const Written committed = flagWaiting(); committed != Written::Done)
                     return committed;
@@ -223,8 +224,10 @@ private:
         if (!m_group.commit())
             return failGroup();
         m_committedEnd = m_file.size();
+        m_rows.clear();
         for (const WaitingMark &mark : std::as_const(m_waiting))
-            showInCirculation(mark.row);
+            m_rows.push_back(mark.row);
+        m_grid.setCells(MarkGridRow::Price, m_rows, store::YesNoText::Yes);
         m_waiting.clear();
         m_waitingIds.clear();
         return Written::Done;
@@ -254,6 +257,8 @@ private:
     DocumentFile &m_file;
     QList<WaitingMark> m_waiting;
     QStringList m_waitingIds;
+    // The rows of a committed group, shown "Да" at once.
+    std::vector<int> m_rows;
     // Where the file ends with every line of it flagged: a failed write cuts it back there.
     qint64 m_committedEnd = 0;
 };

@@ -35,7 +35,7 @@ QList<SelectedMark> selectMarks(const ExportGridCells &grid, const QString &mode
             continue;
         if (!passesFilter(grid, row, filter))
             continue;
-        marks.append({ row, grid.cell(MarkGridRow::Marking, row), grid.cell(MarkGridRow::Id, row) });
+        marks.append(SelectedMark { row });
     }
     return marks;
 }

@@ -8,11 +8,10 @@
 
 namespace exporting {
 
-// A grid row chosen for an introduction document, with the cells the document needs.
+// A grid row chosen for an introduction document. Its code and id are read from the grid
+// when its line is written (a run changes only column 4), not held for every mark at once.
 struct SelectedMark {
     int row = 0;
-    QString code; // column 1, the mark code
-    QString id; // column 7, the Marking row's id
 };
 
 } // namespace exporting

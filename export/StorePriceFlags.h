@@ -6,10 +6,17 @@
 namespace exporting {
 
 // The in-circulation flag written through the store on the screen's open connection, each
-// group of writes in one transaction.
+// group of writes in one transaction. A run's groups are many and small: the log is copied
+// into the file once, when the flags go.
 class StorePriceFlags final : public PriceFlags {
 public:
-    explicit StorePriceFlags(const store::LocalConnection &connection) : m_store(connection) { }
+    explicit StorePriceFlags(const store::LocalConnection &connection) : m_store(connection)
+    {
+        m_store.holdCheckpoints(true);
+    }
+    ~StorePriceFlags() override { m_store.holdCheckpoints(false); }
+    StorePriceFlags(const StorePriceFlags &) = delete;
+    StorePriceFlags &operator=(const StorePriceFlags &) = delete;
 
     bool beginGroup() override { return m_store.beginGroup(); }
     bool setInCirculation(const QString &id) override { return m_store.setIntroduced(id); }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <limits>
 #include <memory>
 #include <new>
 #include <sqlite3.h>
@@ -97,6 +98,42 @@ bool groupOpen(const QSqlDriver *driver)
     return engine && sqlite3_get_autocommit(engine) == 0;
 }
 
+// The number a text writes in plain decimal ("42", "-7", "0"; not "007", "+7", " 7" or
+// "7.0"), when it fits 64 bits: the integer key compares such a text as that number.
+std::optional<qint64> plainWholeNumber(const QString &text)
+{
+    const qsizetype size = text.size();
+    const qsizetype first = size > 0 && text[0] == u'-' ? 1 : 0;
+    if (size == first || size - first > 19)
+        return std::nullopt;
+    if (text[first] == u'0' && (size - first > 1 || first == 1))
+        return std::nullopt;
+    for (qsizetype i = first; i < size; ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return std::nullopt;
+    }
+    bool fits = false;
+    const qint64 number = text.toLongLong(&fits);
+    return fits ? std::optional<qint64>(number) : std::nullopt;
+}
+
+// Whether the ids are whole numbers in plain decimal, each one more than the one before.
+bool followOneAnother(std::span<const QString> ids)
+{
+    std::optional<qint64> previous;
+    for (const QString &id : ids) {
+        const std::optional<qint64> number = plainWholeNumber(id);
+        if (!number
+            || (previous && (*previous == std::numeric_limits<qint64>::max() || *number != *previous + 1)))
+            return false;
+        previous = number;
+    }
+    return previous.has_value();
+}
+
+// The engine's own threshold of an automatic checkpoint, in pages of the log.
+constexpr int DefaultCheckpointPages = 1000;
+
 // How many ids one statement of MarkStore::setIntroduced flags.
 constexpr qsizetype IdsPerStatement = 500;
 
@@ -127,11 +164,14 @@ void exec(QSqlQuery &query, const QString &statement)
         throw common::Error(errorText(query.lastError(), systemError(query.driver())));
 }
 
-// Each statement commits on its own; WAL with normal sync keeps that fast.
+// Each statement commits on its own; WAL with normal sync keeps that fast. A statement that
+// changes many rows inside a group keeps the undo of its own changes (each column's check may
+// stop it halfway) in memory rather than in a temporary file made and removed per statement.
 bool applyPragmas(const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    return query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    return query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+        && query.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
 }
 
 // How long a statement waits for another program's lock on the file before it gives up.
@@ -375,7 +415,7 @@ MarkStore::BoundText MarkStore::utf8Of(const QString &text, QByteArray buffer)
 }
 
 bool MarkStore::runKeptTexts(
-    QSqlQuery &query, const QString &statement, std::span<const QString *const> values)
+    QSqlQuery &query, const QString &statement, std::span<const QString *const> values, Binding binding)
 {
     m_engineResult = SQLITE_OK;
     if (!prepareKept(query, statement))
@@ -396,6 +436,12 @@ bool MarkStore::runKeptTexts(
     int i = 0;
     for (const QString *value : values) {
         BoundText &bound = m_bound[static_cast<size_t>(i++)];
+        if (binding == Binding::RowIds) {
+            if (const std::optional<qint64> id = plainWholeNumber(*value)) {
+                sqlite3_bind_int64(engine, i, *id);
+                continue;
+            }
+        }
         if (!value->isSharedWith(bound.text) || value->constData() != bound.text.constData()
             || value->size() != bound.text.size())
             bound = utf8Of(*value, std::move(bound.utf8));
@@ -533,7 +579,15 @@ qsizetype MarkStore::setIntroduced(const QStringList &ids)
         // A short list is filled up with its last id: the statement stays the same.
         for (qsizetype i = 0; i < IdsPerStatement; ++i)
             values[static_cast<size_t>(i)] = &ids[first + std::min(i, count - 1)];
-        if (runKeptTexts(m_introducedFlags, introducedListStatement(), values))
+        // Ids that follow one another up by one, as a grid read in table order gives them,
+        // are the rows of their range: the engine walks it instead of looking each id up.
+        const bool range = followOneAnother(std::span(ids).subspan(size_t(first), size_t(count)));
+        const bool done = range
+            ? runKeptTexts(m_introducedRange,
+                QStringLiteral("Update Marking set price='Да' where id between ? and ?"),
+                std::array { values.front(), values.back() }, Binding::RowIds)
+            : runKeptTexts(m_introducedFlags, introducedListStatement(), values, Binding::RowIds);
+        if (done)
             continue;
         // The failed statement took back its own writes and only them, unless the engine
         // rolled back the whole group. A lock stops the first id as well.
@@ -569,6 +623,18 @@ bool MarkStore::commitGroup()
 void MarkStore::rollbackGroup()
 {
     m_database.rollback();
+}
+
+void MarkStore::holdCheckpoints(bool held)
+{
+    sqlite3 *engine = engineOf(m_database.driver());
+    if (!engine)
+        return;
+    sqlite3_wal_autocheckpoint(engine, held ? 0 : DefaultCheckpointPages);
+    // What the hold kept back is copied now, as far as readers let it; a failure leaves it
+    // for the next checkpoint.
+    if (!held)
+        sqlite3_wal_checkpoint_v2(engine, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 std::optional<QList<std::pair<QString, QString>>> MarkStore::modelBarcodePairs(

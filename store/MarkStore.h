@@ -140,6 +140,9 @@ public:
     bool beginGroup();
     bool commitGroup();
     void rollbackGroup();
+    // While held, the log of committed groups is not copied into the file every thousand
+    // pages (two syncs each time): a run of many groups has it copied once, when the hold ends.
+    void holdCheckpoints(bool held);
 
     // Distinct model and barcode pairs of every row, or of the rows of one model
     // (model std::nullopt: all models).
@@ -158,9 +161,14 @@ private:
     bool runOnce(const QString &statement, const QVariantList &values);
     bool prepareKept(QSqlQuery &query, const QString &statement);
     bool runKept(QSqlQuery &query, const QString &statement, const QVariantList &values);
+    // How a kept statement's texts are bound: each as a text, or as row ids, where a whole
+    // number in its plain decimal form is bound as that number, which the key takes as it
+    // stands (the engine would convert the text the same way, once per value and run).
+    enum class Binding { Texts, RowIds };
     // A kept statement of texts run once per row: bound and stepped on the engine itself
     // (the driver's binding costs more than the statement), else through the driver.
-    bool runKeptTexts(QSqlQuery &query, const QString &statement, std::span<const QString *const> values);
+    bool runKeptTexts(QSqlQuery &query, const QString &statement, std::span<const QString *const> values,
+        Binding binding = Binding::Texts);
     // A parameter's last text bound on the engine and its UTF-8 (empty when the text goes as
     // UTF-16).
     struct BoundText {
@@ -176,6 +184,7 @@ private:
     QSqlQuery m_printFlag;
     QSqlQuery m_introducedFlag;
     QSqlQuery m_introducedFlags;
+    QSqlQuery m_introducedRange;
     // The engine's result of the last statement run on it (SQLITE_OK when none failed).
     int m_engineResult = 0;
     QSqlQuery m_writeBack;

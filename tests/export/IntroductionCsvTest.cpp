@@ -27,6 +27,8 @@ const QString Astral = QString::fromUtf8("\xf0\x9f\x98\x80"); // U+1F600, two UT
 TEST_P(IdentificationField, TakesThirtyOneCharactersAndQuotesOnlyWhatNeedsIt)
 {
     EXPECT_EQ(IntroductionCsv::identificationField(GetParam().code), GetParam().field);
+    // The document's line takes the same field, whichever way it is built.
+    EXPECT_EQ(IntroductionCsv::dataLine(GetParam().code, true), GetParam().field.toUtf8() + ",,,,,,,");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IdentificationField,

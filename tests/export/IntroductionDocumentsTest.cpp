@@ -1,6 +1,7 @@
 #include "IntroductionFixture.h"
 
 #include "common/Error.h"
+#include "store/MarkRows.h"
 
 #include "MarkTable.h"
 #include "SmallDisk.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 #include <optional>
 
@@ -342,6 +344,25 @@ TEST_F(IntroductionTest, FailedFlagWriteKeepsTheFlagsBeforeItAndEndsTheFileWithT
         EXPECT_EQ(flaggedInStore(), oneTo(c.failing - 1));
         EXPECT_EQ(flaggedInGrid(), oneTo(c.failing));
     }
+}
+
+TEST_F(IntroductionTest, EachCommittedGroupReachesTheGridsViewsAsOneChange)
+{
+    loadPlain(5);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    EXPECT_EQ(documents(2).writeSingle(request()).end, End::Written);
+
+    QList<std::pair<int, int>> heard;
+    for (const QList<QVariant> &signal : changed) {
+        const QModelIndex first = signal[0].toModelIndex();
+        const QModelIndex last = signal[1].toModelIndex();
+        EXPECT_EQ(first.column(), store::MarkGridRow::Price);
+        EXPECT_EQ(last.column(), store::MarkGridRow::Price);
+        heard.append({ first.row(), last.row() });
+    }
+    EXPECT_EQ(heard, (QList<std::pair<int, int>> { { 1, 2 }, { 3, 4 }, { 5, 5 } }));
+    EXPECT_EQ(flaggedInGrid(), oneTo(5));
 }
 
 TEST_F(IntroductionTest, TheScreensFlagsWrittenManyAtOnceStopAtTheSameFailingMark)

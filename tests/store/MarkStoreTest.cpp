@@ -624,6 +624,45 @@ TEST_F(MarkStoreGateway, FlagsManyIdsInTurnAsFarAsTheFirstThatFails)
     }
 }
 
+TEST_F(MarkStoreGateway, ManyIdsFlagTheRowsEachIdAloneFlags)
+{
+    // Ids as the key reads them, plain or not, in runs or not: the list binds some as numbers
+    // and takes a run as its range, the single statement binds every one as text.
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 16; ++i)
+        rows.append({ i, QStringLiteral("code%1").arg(i) });
+    marktable::execRows("INSERT INTO Marking (Namber, Marking, price) VALUES (?, ?, 'Нет')", rows);
+    // The key's ends: one past the highest is no neighbour of the lowest.
+    marktable::execRows("INSERT INTO Marking (id, Namber, Marking, price) VALUES (?, 0, 'x', 'Нет')",
+        { { Q_INT64_C(9223372036854775807) }, { std::numeric_limits<qint64>::min() } });
+    const QList<QStringList> lists = {
+        { "3", "010", "0x0c", "1e1", "+5", " 6", "7.0", "-0", "15abc", "16", "-2", "99999999999999999999" },
+        { "4", "5", "6", "7" },
+        { "5", "7", "7" },
+        { "8", "9", "11" },
+        { "9", "010", "11" },
+        { "12", "11", "10" },
+        { "9223372036854775807", "-9223372036854775808" },
+    };
+    const auto flagged = [&] {
+        QStringList all;
+        for (const QVariantList &row : marktable::rows("select id from Marking where price='Да' order by id"))
+            all << row[0].toString();
+        marktable::exec("update Marking set price='Нет'");
+        return all;
+    };
+    store::MarkStore marks(connection);
+    for (const QStringList &ids : lists) {
+        SCOPED_TRACE(ids.join(' ').toStdString());
+        for (const QString &id : ids)
+            EXPECT_TRUE(marks.setIntroduced(id)) << id.toStdString();
+        const QStringList alone = flagged();
+        EXPECT_FALSE(alone.isEmpty());
+        EXPECT_EQ(marks.setIntroduced(ids), ids.size());
+        EXPECT_EQ(flagged(), alone);
+    }
+}
+
 TEST_F(MarkStoreGateway, ManyIdsMeetAnotherConnectionsLockAtTheFirst)
 {
     insertModels({ { "A", "1" }, { "A", "2" } });

@@ -40,6 +40,27 @@ TEST_F(Grid, KeepsCellsAsStringsAddressedByColumnAndRow)
     EXPECT_EQ(grid.cell(1, 2), "");
 }
 
+TEST_F(Grid, ManyRowsOfAColumnTakeOneTextAndTheViewsHearOfThemOnce)
+{
+    grid.cells().appendRows({ { "4", "d", "w" }, { "5", "e", "v" } });
+    QSignalSpy changed(&grid.cells(), &QAbstractItemModel::dataChanged);
+    const int rows[] = { 4, 2, 99, -1, 3 };
+    grid.cells().setCells(2, rows, QStringLiteral("Да"));
+    EXPECT_EQ(
+        QStringList({ grid.cell(2, 1), grid.cell(2, 2), grid.cell(2, 3), grid.cell(2, 4), grid.cell(2, 5) }),
+        QStringList({ "x", "Да", "Да", "Да", "v" }));
+    EXPECT_EQ(grid.cell(1, 3), "c");
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex(), grid.model()->index(2, 2));
+    EXPECT_EQ(changed[0][1].toModelIndex(), grid.model()->index(4, 2));
+    // Rows all outside, or a column outside: nothing changes, nothing is heard.
+    const int outside[] = { 0 - 5, 6 };
+    grid.cells().setCells(2, outside, QStringLiteral("Нет"));
+    grid.cells().setCells(3, rows, QStringLiteral("Нет"));
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(grid.cell(2, 5), "v");
+}
+
 TEST(StringGridCells, KeepEveryTextThroughCutsGrowthAndColumnChanges)
 {
     // Rows over several blocks, texts of every width, one longer than a packing block.
