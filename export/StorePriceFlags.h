@@ -12,9 +12,9 @@ class StorePriceFlags final : public PriceFlags {
 public:
     explicit StorePriceFlags(const store::LocalConnection &connection) : m_store(connection)
     {
-        m_store.holdCheckpoints(true);
+        m_store.holdForGroupRun(true);
     }
-    ~StorePriceFlags() override { m_store.holdCheckpoints(false); }
+    ~StorePriceFlags() override { m_store.holdForGroupRun(false); }
     StorePriceFlags(const StorePriceFlags &) = delete;
     StorePriceFlags &operator=(const StorePriceFlags &) = delete;
 

@@ -164,14 +164,11 @@ void exec(QSqlQuery &query, const QString &statement)
         throw common::Error(errorText(query.lastError(), systemError(query.driver())));
 }
 
-// Each statement commits on its own; WAL with normal sync keeps that fast. A statement that
-// changes many rows inside a group keeps the undo of its own changes (each column's check may
-// stop it halfway) in memory rather than in a temporary file made and removed per statement.
+// Each statement commits on its own; WAL with normal sync keeps that fast.
 bool applyPragmas(const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    return query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
-        && query.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    return query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
 }
 
 // How long a statement waits for another program's lock on the file before it gives up.
@@ -625,8 +622,12 @@ void MarkStore::rollbackGroup()
     m_database.rollback();
 }
 
-void MarkStore::holdCheckpoints(bool held)
+void MarkStore::holdForGroupRun(bool held)
 {
+    // Only while held: a large sort kept in memory would take as much as its rows.
+    QSqlQuery(m_database)
+        .exec(
+            held ? QStringLiteral("PRAGMA temp_store=MEMORY") : QStringLiteral("PRAGMA temp_store=DEFAULT"));
     sqlite3 *engine = engineOf(m_database.driver());
     if (!engine)
         return;

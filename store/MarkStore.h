@@ -140,9 +140,12 @@ public:
     bool beginGroup();
     bool commitGroup();
     void rollbackGroup();
-    // While held, the log of committed groups is not copied into the file every thousand
-    // pages (two syncs each time): a run of many groups has it copied once, when the hold ends.
-    void holdCheckpoints(bool held);
+    // For a run of many small groups. While held, the log of committed groups is not copied
+    // into the file every thousand pages (two syncs each time) but once, when the hold ends;
+    // and a statement that changes many rows keeps the undo of its own changes (each column's
+    // check may stop it halfway) in memory rather than in a temporary file made and removed
+    // per statement.
+    void holdForGroupRun(bool held);
 
     // Distinct model and barcode pairs of every row, or of the rows of one model
     // (model std::nullopt: all models).
