@@ -170,7 +170,7 @@ MicroinvestExchange::Dealt MicroinvestExchange::handOnHeldRows(
     if (!unknownGoods.isEmpty() && !m_microinvest.goodsTexts(unknownGoods, texts))
         return Dealt::QueryFailed;
     m_goodsTexts.insert(texts);
-    for (int row = 1; row < m_grid.rowCount(); ++row) {
+    for (int row = 1; !held.isEmpty() && row < m_grid.rowCount(); ++row) {
         const auto found = held.constFind(m_grid.cell(MarkGridRow::Marking, row));
         if (found == held.cend() || !isCandidate(row))
             continue;
@@ -223,16 +223,17 @@ MicroinvestExchange::Dealt MicroinvestExchange::dealOut(
         // The row is taken: it reads "Да" once its insert has lasted.
         ++m_firstCandidate;
         const auto inserted = m_inserted.constFind(code);
-        const Dealt dealt
-            = inserted == m_inserted.cend() ? dealRow(row, goods, outcome) : dealAgain(row, *inserted);
+        const Dealt dealt = inserted == m_inserted.cend() ? dealRow(row, code, goods, outcome)
+                                                          : dealAgain(row, code, *inserted);
         if (dealt != Dealt::Done)
             return dealt;
     }
 }
 
-MicroinvestExchange::Dealt MicroinvestExchange::dealRow(int row, const Goods &goods, AttachOutcome &outcome)
+MicroinvestExchange::Dealt MicroinvestExchange::dealRow(
+    int row, const QString &code, const Goods &goods, AttachOutcome &outcome)
 {
-    PendingMark mark { row, goodsCells(row), goods, m_grid.cell(MarkGridRow::Marking, row), true };
+    PendingMark mark { row, goodsCells(row), goods, code, true };
     showGoods(row, goods);
     // The table could not be read: this insert fails as it would.
     if (!m_held)
@@ -257,15 +258,15 @@ MicroinvestExchange::Dealt MicroinvestExchange::dealRow(int row, const Goods &go
 }
 
 MicroinvestExchange::Dealt MicroinvestExchange::dealAgain(
-    int row, const microinvest::ExcisePlacement &placement)
+    int row, const QString &code, const microinvest::ExcisePlacement &placement)
 {
     const Goods goods = goodsAt(placement);
     const Goods before = goodsCells(row);
     showGoods(row, goods);
     ++m_taken[{ goods.id, goods.objectId }];
     // Handed on with the insert it repeats.
-    if (m_pendingCodes.contains(m_grid.cell(MarkGridRow::Marking, row)))
-        m_pending.append({ row, before, goods, m_grid.cell(MarkGridRow::Marking, row), false });
+    if (m_pendingCodes.contains(code))
+        m_pending.append({ row, before, goods, code, false });
     else
         handOn(row);
     return Dealt::Done;

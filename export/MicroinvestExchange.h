@@ -129,8 +129,8 @@ private:
 
     Dealt handOnHeldRows(const QList<microinvest::GoodsRecord> &records, AttachOutcome &outcome);
     Dealt dealOut(const microinvest::GoodsRecord &record, store::MarkStore &marks, AttachOutcome &outcome);
-    Dealt dealRow(int row, const Goods &goods, AttachOutcome &outcome);
-    Dealt dealAgain(int row, const microinvest::ExcisePlacement &placement);
+    Dealt dealRow(int row, const QString &code, const Goods &goods, AttachOutcome &outcome);
+    Dealt dealAgain(int row, const QString &code, const microinvest::ExcisePlacement &placement);
     void openGroup();
     bool commitGroup(AttachOutcome &outcome);
     bool settleGroup(AttachOutcome &outcome);

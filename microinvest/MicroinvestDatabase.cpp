@@ -6,6 +6,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace microinvest {
 namespace {
 
@@ -205,13 +207,24 @@ bool MicroinvestDatabase::rollbackExciseGroup()
 template <typename Row>
 bool MicroinvestDatabase::selectInBatches(Statement statement, const QStringList &values, Row row)
 {
+    if (!isConnected())
+        return fail(QStringLiteral("Not connected"));
+    // Prepared once for every full batch, again for the last one.
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    qsizetype prepared = 0;
     for (qsizetype from = 0; from < values.size(); from += HeldBatch) {
-        const QStringList batch = values.mid(from, HeldBatch);
-        QStringList marks(batch.size(), QStringLiteral("?"));
-        QSqlQuery query(database());
-        if (!run(query, text(statement).arg(marks.join(QLatin1Char(','))),
-                QVariantList(batch.begin(), batch.end())))
-            return false;
+        const qsizetype size = std::min(HeldBatch, values.size() - from);
+        if (size != prepared) {
+            const QStringList marks(size, QStringLiteral("?"));
+            if (!query.prepare(text(statement).arg(marks.join(QLatin1Char(',')))))
+                return fail(query.lastError().text());
+            prepared = size;
+        }
+        for (qsizetype i = 0; i < size; ++i)
+            query.bindValue(int(i), values[from + i]);
+        if (!query.exec())
+            return fail(query.lastError().text());
         while (query.next())
             row(query);
         if (query.lastError().isValid())
