@@ -233,24 +233,26 @@ MicroinvestExchange::Dealt MicroinvestExchange::dealOut(
 MicroinvestExchange::Dealt MicroinvestExchange::dealRow(
     int row, const QString &code, const Goods &goods, AttachOutcome &outcome)
 {
-    PendingMark mark { row, goodsCells(row), goods, code, true };
-    showGoods(row, goods);
     // The table could not be read: this insert fails as it would.
-    if (!m_held)
+    if (!m_held) {
+        showGoods(row, goods);
         return Dealt::InsertFailed;
+    }
     openGroup();
-    m_inserted.insert(mark.code, { goods.id, goods.objectId });
+    m_inserted.insert(code, { goods.id, goods.objectId });
     ++m_taken[{ goods.id, goods.objectId }];
     if (!m_groupOpen) {
-        if (!m_microinvest.insertExcise(goods.id, goods.objectId, mark.code))
+        showGoods(row, goods);
+        if (!m_microinvest.insertExcise(goods.id, goods.objectId, code))
             return Dealt::InsertFailed;
         ++outcome.attached;
         handOn(row);
         return Dealt::Done;
     }
-    m_pending.append(mark);
-    m_pendingCodes.insert(mark.code);
-    if (!m_microinvest.insertExcise(goods.id, goods.objectId, mark.code))
+    // The row shows its goods when its insert is known to have lasted, or has failed.
+    m_pending.append({ row, goods, code, true });
+    m_pendingCodes.insert(code);
+    if (!m_microinvest.insertExcise(goods.id, goods.objectId, code))
         return settleGroup(outcome) ? Dealt::Done : Dealt::InsertFailed;
     if (m_pending.size() < MarksPerCommit)
         return Dealt::Done;
@@ -261,14 +263,14 @@ MicroinvestExchange::Dealt MicroinvestExchange::dealAgain(
     int row, const QString &code, const microinvest::ExcisePlacement &placement)
 {
     const Goods goods = goodsAt(placement);
-    const Goods before = goodsCells(row);
-    showGoods(row, goods);
     ++m_taken[{ goods.id, goods.objectId }];
     // Handed on with the insert it repeats.
-    if (m_pendingCodes.contains(code))
-        m_pending.append({ row, before, goods, code, false });
-    else
+    if (m_pendingCodes.contains(code)) {
+        m_pending.append({ row, goods, code, false });
+    } else {
+        showGoods(row, goods);
         handOn(row);
+    }
     return Dealt::Done;
 }
 
@@ -295,10 +297,8 @@ bool MicroinvestExchange::commitGroup(AttachOutcome &outcome)
     for (const PendingMark &mark : std::as_const(m_pending)) {
         if (mark.insert)
             ++outcome.attached;
-        handOn(mark.row);
     }
-    m_pending.clear();
-    m_pendingCodes.clear();
+    handOnPending(m_pending.size(), m_pending.size());
     return true;
 }
 
@@ -310,11 +310,11 @@ bool MicroinvestExchange::settleGroup(AttachOutcome &outcome)
     QHash<QString, microinvest::ExcisePlacement> lasted;
     if ((!m_microinvest.rollbackExciseGroup() && !m_microinvest.reconnect())
         || !m_microinvest.heldExcise(QStringList(m_pendingCodes.cbegin(), m_pendingCodes.cend()), lasted)) {
-        stopAt(0);
+        handOnPending(0, 1);
         return false;
     }
     for (qsizetype i = 0; i < m_pending.size(); ++i) {
-        const PendingMark &mark = m_pending[i];
+        PendingMark &mark = m_pending[i];
         const auto found = lasted.constFind(mark.code);
         if (found != lasted.cend()) {
             // Held elsewhere only when another writer inserted the code meanwhile.
@@ -323,32 +323,44 @@ bool MicroinvestExchange::settleGroup(AttachOutcome &outcome)
                 --m_taken[{ mark.goods.id, mark.goods.objectId }];
                 ++m_taken[{ found->goodsId, found->objectId }];
                 m_inserted.insert(mark.code, *found);
-                showGoods(mark.row, goodsAt(*found));
+                mark.goods = goodsAt(*found);
             }
             if (mark.insert && ours)
                 ++outcome.attached;
-            handOn(mark.row);
             continue;
         }
-        // Made again one by one; the first that fails ends the run.
+        // Made again one by one; the first that fails ends the run as if it had failed at
+        // its turn: the later rows were never dealt.
         if (!mark.insert || !m_microinvest.insertExcise(mark.goods.id, mark.goods.objectId, mark.code)) {
-            stopAt(i);
+            handOnPending(i, i + 1);
             return false;
         }
         lasted.insert(mark.code, { mark.goods.id, mark.goods.objectId });
         ++outcome.attached;
-        handOn(mark.row);
     }
-    m_pending.clear();
-    m_pendingCodes.clear();
+    handOnPending(m_pending.size(), m_pending.size());
     return true;
 }
 
-void MicroinvestExchange::stopAt(qsizetype pending)
+void MicroinvestExchange::handOnPending(qsizetype handedOn, qsizetype shown)
 {
-    // As when that insert failed at its turn: the later rows were never dealt.
-    for (qsizetype later = pending + 1; later < m_pending.size(); ++later)
-        showGoods(m_pending[later].row, m_pending[later].goodsBefore);
+    // Rows dealt one after another to one goods item share its texts: each run of them is
+    // written as one change of each column.
+    std::vector<int> rows;
+    for (qsizetype first = 0; first < shown;) {
+        qsizetype end = first + 1;
+        while (end < shown && m_pending[end].goods == m_pending[first].goods)
+            ++end;
+        rows.clear();
+        for (qsizetype i = first; i < end; ++i)
+            rows.push_back(m_pending[i].row);
+        showGoods(rows, m_pending[first].goods);
+        first = end;
+    }
+    rows.clear();
+    for (qsizetype i = 0; i < handedOn; ++i)
+        rows.push_back(m_pending[i].row);
+    m_grid.setCells(MarkGridRow::Unload, rows, YesNoText::Yes);
     m_pending.clear();
     m_pendingCodes.clear();
 }
@@ -360,18 +372,12 @@ MicroinvestExchange::Goods MicroinvestExchange::goodsAt(const microinvest::Excis
     return { placement.goodsId, texts.name2, texts.code, placement.objectId };
 }
 
-MicroinvestExchange::Goods MicroinvestExchange::goodsCells(int row) const
+void MicroinvestExchange::showGoods(std::span<const int> rows, const Goods &goods)
 {
-    return { m_grid.cell(MarkGridRow::GoodId, row), m_grid.cell(MarkGridRow::GoodName, row),
-        m_grid.cell(MarkGridRow::GoodCode, row), m_grid.cell(MarkGridRow::ObjectId, row) };
-}
-
-void MicroinvestExchange::showGoods(int row, const Goods &goods)
-{
-    m_grid.setCell(MarkGridRow::GoodId, row, goods.id);
-    m_grid.setCell(MarkGridRow::GoodName, row, goods.name2);
-    m_grid.setCell(MarkGridRow::GoodCode, row, goods.code);
-    m_grid.setCell(MarkGridRow::ObjectId, row, goods.objectId);
+    m_grid.setCells(MarkGridRow::GoodId, rows, goods.id);
+    m_grid.setCells(MarkGridRow::GoodName, rows, goods.name2);
+    m_grid.setCells(MarkGridRow::GoodCode, rows, goods.code);
+    m_grid.setCells(MarkGridRow::ObjectId, rows, goods.objectId);
 }
 
 void MicroinvestExchange::handOn(int row)

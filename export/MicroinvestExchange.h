@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace store {
@@ -116,11 +117,11 @@ private:
         QString name2;
         QString code;
         QString objectId;
+        bool operator==(const Goods &) const = default;
     };
     // A row dealt to a goods item whose insert is not known to have lasted yet.
     struct PendingMark {
         int row;
-        Goods goodsBefore; // what the row showed before
         Goods goods;
         QString code;
         bool insert; // false for a code that an earlier row of the group inserts
@@ -134,11 +135,13 @@ private:
     void openGroup();
     bool commitGroup(AttachOutcome &outcome);
     bool settleGroup(AttachOutcome &outcome);
-    void stopAt(qsizetype pending);
+    // The first `shown` pending rows show their goods, the first `handedOn` of them read
+    // "Да"; the group is done with.
+    void handOnPending(qsizetype handedOn, qsizetype shown);
     bool isCandidate(int row) const;
     Goods goodsAt(const microinvest::ExcisePlacement &placement) const;
-    Goods goodsCells(int row) const;
-    void showGoods(int row, const Goods &goods);
+    void showGoods(std::span<const int> rows, const Goods &goods);
+    void showGoods(int row, const Goods &goods) { showGoods(std::span<const int>(&row, 1), goods); }
     void handOn(int row);
 
     ExportGridCells &m_grid;
