@@ -91,7 +91,7 @@ AttachOutcome MicroinvestExchange::attachMarks(const MicroinvestRequest &request
     m_passedOver.clear();
     m_notStorable.clear();
     m_goodsTexts.clear();
-    m_held.reset();
+    m_heldKnown = false;
     m_inserted.clear();
     m_taken.clear();
     m_pending.clear();
@@ -160,7 +160,7 @@ MicroinvestExchange::Dealt MicroinvestExchange::handOnHeldRows(
     // Unknown, the first insert fails as it would on a table that cannot be read.
     if (!codes.isEmpty() && !m_microinvest.heldExcise(codes, held))
         return Dealt::Done;
-    m_held = held;
+    m_heldKnown = true;
     QStringList unknownGoods;
     for (const microinvest::ExcisePlacement &placement : std::as_const(held)) {
         if (!m_goodsTexts.contains(placement.goodsId) && !unknownGoods.contains(placement.goodsId))
@@ -234,7 +234,7 @@ MicroinvestExchange::Dealt MicroinvestExchange::dealRow(
     int row, const QString &code, const Goods &goods, AttachOutcome &outcome)
 {
     // The table could not be read: this insert fails as it would.
-    if (!m_held) {
+    if (!m_heldKnown) {
         showGoods(row, goods);
         return Dealt::InsertFailed;
     }

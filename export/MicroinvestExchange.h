@@ -154,8 +154,8 @@ private:
     QSet<int> m_passedOver;
     QSet<QString> m_notStorable;
     QHash<QString, microinvest::GoodsTexts> m_goodsTexts;
-    // Codes EGAISExcise held before the run; nullopt when they could not be read.
-    std::optional<QHash<QString, microinvest::ExcisePlacement>> m_held;
+    // Whether the codes EGAISExcise held before the run could be read.
+    bool m_heldKnown = false;
     // Codes this run inserted or is inserting, and where.
     QHash<QString, microinvest::ExcisePlacement> m_inserted;
     // Marks handed on in this run to each goods item at each object.
